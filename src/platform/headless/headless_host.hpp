@@ -1,0 +1,68 @@
+// A host without a window or a clock of its own: key presses come from a list (or a feeder
+// such as the replay tool's script), the time of day is set from outside, beeps are counted,
+// the picture is never shown, and it is not the console.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.hpp"
+#include "screen/keyboard.hpp"
+
+namespace pelvorin {
+
+class HeadlessHost : public Host {
+public:
+    // Called at a poll when no presses and no idle polls are left. It may push keys or idle
+    // polls; it returns false when it has nothing more to give, and Ctrl+Break is pressed.
+    using Feeder = std::function<bool(HeadlessHost&)>;
+
+    void PushKeys(const std::vector<KeyPress>& keys) { pending_.insert(pending_.end(), keys.begin(), keys.end()); }
+    void PushKey(const KeyPress& key) { pending_.push_back(key); }
+    // The next `polls` polls find no key.
+    void PushIdle(int polls) { idlePolls_ += polls; }
+    void SetFeeder(Feeder feeder) { feeder_ = std::move(feeder); }
+    void SetClock(TimeOfDay time) { clock_ = time; }
+
+    // What the game did to the outside world.
+    int Beeps() const { return beeps_; }
+    int Polls() const { return polls_; }
+    bool Restored() const { return restored_; }
+    const std::string& ConsoleText() const { return console_; }
+    const std::string& PrinterText() const { return printer_; }
+    // The screen as the last poll saw it (empty before the first).
+    const Frame& LastFrame() const { return lastFrame_; }
+    // Copies of the console teletype's output also go here (the replay tool prints them).
+    void SetConsoleSink(std::function<void(std::string_view)> sink) { consoleSink_ = std::move(sink); }
+
+    std::optional<std::string> Start() override { return std::nullopt; }
+    void Poll(const Frame& frame, KeyboardState& keyboard) override;
+    void ModeChanged(const Frame& frame) override { lastFrame_ = frame; }
+    void RestoreStartMode() override { restored_ = true; }
+    TimeOfDay Now() override { return clock_; }
+    void Beep() override { ++beeps_; }
+    bool IsConsole() const override { return false; }
+    void ConsoleOutput(std::string_view bytes) override;
+    void Printer(std::string_view bytes) override { printer_.append(bytes); }
+
+private:
+    std::deque<KeyPress> pending_;
+    int idlePolls_ = 0;
+    Feeder feeder_;
+    bool exhausted_ = false;
+    TimeOfDay clock_{};
+    int beeps_ = 0;
+    int polls_ = 0;
+    bool restored_ = false;
+    std::string console_;
+    std::string printer_;
+    Frame lastFrame_{};
+    std::function<void(std::string_view)> consoleSink_;
+};
+
+// The key press of Ctrl+Break (Ctrl with the Scroll Lock / Break key).
+KeyPress CtrlBreakPress();
+
+}  // namespace pelvorin

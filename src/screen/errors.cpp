@@ -1,0 +1,39 @@
+#include "screen/errors.hpp"
+
+#include <cstdio>
+
+namespace pelvorin {
+
+const char* ErrorMessage(ErrorKind kind) {
+    switch (kind) {
+    case ErrorKind::IllegalFunctionCall: return "Illegal function call";
+    case ErrorKind::Overflow: return "Overflow";
+    case ErrorKind::DivisionByZero: return "Division by zero";
+    case ErrorKind::SubscriptOutOfRange: return "Subscript out of range";
+    case ErrorKind::OutOfMemory: return "Out of memory";
+    }
+    return "Internal error";
+}
+
+CodeAddress CodeAddress::Of(const std::source_location& where) {
+    // The segment names the source file (a short FNV-1a hash of its base name), the offset the line.
+    const char* name = where.file_name();
+    for (const char* p = name; *p; ++p)
+        if (*p == '/') name = p + 1;
+    std::uint32_t hash = 2166136261u;
+    for (const char* p = name; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+    return {static_cast<std::uint16_t>(hash ^ (hash >> 16)), static_cast<std::uint16_t>(where.line())};
+}
+
+std::string CodeAddress::Text() const {
+    char text[10];
+    std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
+    return text;
+}
+
+RuntimeError::RuntimeError(ErrorKind kind, CodeAddress address)
+    : std::runtime_error(ErrorMessage(kind)), kind_(kind), address_(address) {}
+
+void Raise(ErrorKind kind, std::source_location where) { throw RuntimeError(kind, CodeAddress::Of(where)); }
+
+}  // namespace pelvorin

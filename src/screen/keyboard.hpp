@@ -1,0 +1,81 @@
+// The keyboard: the watch on arriving keys, the key queue, PollKey, CheckBreak and the stops.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pelvorin {
+
+struct Console;
+
+// PC keyboard scan codes (set 1) of the keys the game and its console care about.
+namespace scan {
+inline constexpr std::uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C, Ctrl = 0x1D,
+                              LeftShift = 0x2A, RightShift = 0x36, KeypadStar = 0x37, Alt = 0x38,
+                              Space = 0x39, CapsLock = 0x3A, F1 = 0x3B, F10 = 0x44, NumLock = 0x45,
+                              ScrollLock = 0x46, Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B,
+                              Keypad5 = 0x4C, Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51,
+                              Ins = 0x52, Del = 0x53, PrintScreen = 0x54, F11 = 0x57, F12 = 0x58;
+}
+
+// One key as the PC keyboard gives it. `character` is what the key types with the layout and
+// Shift applied (code page 437), 0 for keys without a character. Keys of the cursor block come
+// with the keypad's scan codes; `keypad` tells a keypad key (digits for Alt+keypad entry).
+// Only the release of Alt matters to the watch (it completes an Alt+keypad number).
+struct KeyPress {
+    std::uint8_t scan = 0;
+    std::uint8_t character = 0;
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    bool keypad = false;
+    bool released = false;
+};
+
+struct QueuedKey {
+    std::uint8_t character = 0;
+    std::uint8_t scan = 0;
+};
+
+struct KeyboardState {
+    static constexpr int queueSize = 32;
+
+    bool paused = false;
+    bool breakRequested = false;
+    bool pauseToggleRequested = false;
+    bool echoToggleRequested = false;
+    // The player left (window closed, SIGINT/SIGTERM): the stops do not wait for a key.
+    bool leaving = false;
+
+    std::array<QueuedKey, queueSize> queue{};
+    int head = 0;
+    int count = 0;
+    int altKeypadValue = -1;  // digits typed on the keypad while Alt is held, -1 for none
+
+    // The keyboard watch: takes out the break, pause and echo keys, queues the rest.
+    void Press(const KeyPress& key);
+    // The player leaves the game: a break that even the pause cannot swallow.
+    void Leave();
+    bool Full() const { return count == queueSize; }
+    bool Empty() const { return count == 0; }
+    void Discard() { head = count = 0; }
+    bool Pending() const { return paused | breakRequested | pauseToggleRequested | echoToggleRequested; }
+};
+
+// The next key: "" for none, one byte for a character, or 0 and the scan code. Never waits.
+std::string PollKey(Console& console);
+
+// The slow half of CheckBreak (console.hpp): takes the requests until none is left, holds
+// while paused, and runs the break stop after Ctrl+Break.
+void ServiceKeyboardRequests(Console& console);
+
+// The break stop; does not return (unwinds to the entry point as BreakSignal).
+[[noreturn]] void BreakStop(Console& console);
+
+// Runs the program and every way it ends: the break stop, the error stop and the common end.
+// Returns the process's exit status, 0 after every stop.
+int RunWithStops(Console& console, const std::function<void(Console&)>& program);
+
+}  // namespace pelvorin
