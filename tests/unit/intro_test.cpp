@@ -1,0 +1,196 @@
+// The intro: the grey ramp, the rings of the tunnel, the credits and the key that ends it.
+#include "intro/intro.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_host.hpp"
+#include "screen/console.hpp"
+#include "screen/draw.hpp"
+#include "screen/errors.hpp"
+#include "screen/font.hpp"
+
+namespace pelvorin {
+namespace {
+
+class IntroTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetScreenMode(console, ScreenMode::Title); }
+    int At(int x, int y) const { return console.display.pixels[static_cast<std::size_t>(y) * 320 + x]; }
+    // Whether the 8 x 8 cell at (row, column) shows `text` in `colour` over black.
+    bool ShowsText(int row, int column, const std::string& text, int colour) const {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::uint8_t* glyph = Glyph8x8(static_cast<std::uint8_t>(text[i]));
+            for (int line = 0; line < 8; ++line)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (At(8 * (column - 1 + static_cast<int>(i)) + bit, 8 * (row - 1) + line) !=
+                        ((glyph[line] & (0x80 >> bit)) ? colour : 0))
+                        return false;
+        }
+        return true;
+    }
+    static KeyPress Letter() { return {.scan = 0x1E, .character = 'a'}; }
+
+    HeadlessHost host;
+    Console console{host};
+};
+
+TEST(GreyRamp, LevelsRoundHalvesToEven) {
+    const int levels[29] = {-1, 61, 58, 56, 54, 52, 50, 47, 45, 43, 40, 38, 36, 34, 32,
+                            29, 27, 25, 22, 20, 18, 16, 14, 11, 9,  7,  4,  2,  0};
+    for (int entry = 1; entry <= 28; ++entry)
+        EXPECT_EQ(GreyLevel(static_cast<float>(entry)), levels[entry]) << entry;
+}
+
+TEST_F(IntroTest, RampRewritesEntriesOneToTwentyEightOnly) {
+    Tunnel::WriteGreyRamp(console);
+    const Palette& palette = console.display.palette;
+    EXPECT_EQ(palette[1], (Rgb6{61, 61, 61}));
+    EXPECT_EQ(palette[15], (Rgb6{29, 29, 29}));  // the credits' colour: grey, not white
+    EXPECT_EQ(palette[28], (Rgb6{0, 0, 0}));
+    EXPECT_EQ(palette[0], DefaultTitlePalette()[0]);
+    EXPECT_EQ(palette[29], DefaultTitlePalette()[29]);
+    EXPECT_EQ(palette[255], DefaultTitlePalette()[255]);
+}
+
+TEST(Rings, ColourAndRadiusByDepth) {
+    struct Ring {
+        float depth;
+        int colour;
+        int pixels;  // the radius DrawCircle makes of the quotient
+    };
+    const Ring rings[] = {
+        {7.5f, 22, 35}, {7.25f, 22, 36}, {7.0f, 21, 37}, {6.75f, 20, 39}, {6.5f, 20, 40}, {6.25f, 19, 42},
+        {6.0f, 18, 43}, {5.75f, 17, 45}, {5.5f, 16, 47}, {5.25f, 16, 50}, {5.0f, 15, 52}, {4.75f, 14, 55},
+        {4.5f, 14, 58}, {4.25f, 13, 61}, {4.0f, 12, 65}, {3.75f, 11, 69}, {3.5f, 10, 74}, {3.25f, 10, 80},
+        {3.0f, 9, 87},  {2.75f, 8, 95},  {2.5f, 8, 104}, {2.25f, 7, 116}, {2.0f, 6, 130}, {1.75f, 5, 149},
+        {1.5f, 4, 173}, {1.25f, 4, 208},
+    };
+    for (const Ring& ring : rings) {
+        EXPECT_EQ(RingColour(ring.depth), ring.colour) << ring.depth;
+        EXPECT_EQ(RingRadius(ring.depth), static_cast<float>(260.0L / ring.depth)) << ring.depth;
+        EXPECT_EQ(std::nearbyint(RingRadius(ring.depth)), ring.pixels) << ring.depth;
+    }
+}
+
+TEST(RingArrayIndex, ThirtyElementsOnly) {
+    RingArray ring;
+    struct Case {
+        long double index;
+        bool allowed;
+    };
+    const Case cases[] = {{0, true},      {29, true},  {-0.5L, true}, {29.4L, true},
+                          {29.5L, false}, {30, false}, {-1, false}};
+    for (const Case& c : cases) {
+        if (c.allowed) {
+            EXPECT_EQ(ring(c.index), 0.0f) << static_cast<double>(c.index);
+        } else {
+            try {
+                ring(c.index);
+                ADD_FAILURE() << "index " << static_cast<double>(c.index) << " was allowed";
+            } catch (const RuntimeError& error) {
+                EXPECT_EQ(error.Kind(), ErrorKind::SubscriptOutOfRange);
+            }
+        }
+    }
+}
+
+TEST_F(IntroTest, KeyAlreadyWaitingGivesExactlyOneFrame) {
+    host.PushKey(Letter());
+    ShowIntro(console);
+    EXPECT_EQ(host.Polls(), 1);
+    EXPECT_TRUE(console.keyboard.Empty());
+    EXPECT_TRUE(ShowsText(5, 5, "ZORViK GaMeS", 15));
+    EXPECT_TRUE(ShowsText(6, 5, "Presents", 15));
+    EXPECT_TRUE(ShowsText(10, 10, "Pelvorin SiMULAATiO", 15));
+    EXPECT_EQ(console.display.palette[15], (Rgb6{29, 29, 29}));
+
+    // The first frame's nearest ring, drawn last, is whole where nothing covers it: its left
+    // end lies 208 pixels left of a centre swayed by nothing but its own sine and cosine.
+    const double z = 1.25;
+    const int centreX = static_cast<int>(std::floor(190 * std::sin(0.5 / 3.7 + z / 1.5) / z)) + 160;
+    const int centreY = static_cast<int>(std::floor(190 * std::cos(0.5 / 2.6 + z / 1.5) / z)) + 100;
+    EXPECT_EQ(At(centreX - 208, centreY), 4);
+}
+
+TEST_F(IntroTest, KeysEndTheIntroOnlyAfterAWholeFrame) {
+    int looks = 0;
+    host.SetFeeder([&](HeadlessHost& feeding) {
+        if (++looks == 1)
+            feeding.PushIdle(4);
+        else
+            feeding.PushKey({.scan = scan::F1});  // an extended key ends it too
+        return true;
+    });
+    ShowIntro(console);
+    EXPECT_EQ(host.Polls(), 5);
+}
+
+TEST_F(IntroTest, SwayComesFromRingSixOfThePreviousFrame) {
+    Tunnel tunnel;
+    tunnel.DrawFrame(console);
+    EXPECT_EQ(tunnel.swayX, 0.0f);
+    EXPECT_EQ(tunnel.swayY, 0.0f);
+    EXPECT_EQ(tunnel.ringIndex, 25.0f);
+    const float ringX6 = tunnel.ringX(6), ringY6 = tunnel.ringY(6);
+    tunnel.DrawFrame(console);
+    EXPECT_EQ(tunnel.prevSwayX, 0.0f);
+    EXPECT_EQ(tunnel.swayX, static_cast<float>(190.0L * ringX6));
+    EXPECT_EQ(tunnel.swayY, static_cast<float>(190.0L * ringY6));
+    EXPECT_EQ(tunnel.tunnelTime, 1.0f);
+}
+
+TEST_F(IntroTest, ErasingLeavesNoTrails) {
+    Tunnel tunnel;
+    for (int frame = 0; frame < 300; ++frame) tunnel.DrawFrame(console);
+
+    // Every lit pixel outside the credits belongs to one of this frame's outlines.
+    HeadlessHost otherHost;
+    Console outlines(otherHost);
+    SetScreenMode(outlines, ScreenMode::Title);
+    float depth = 7.5f;
+    for (int k = 0; k < Tunnel::ringCount; ++k, depth -= 0.25f) {
+        const float shiftX = static_cast<float>((190.0L * tunnel.ringX(k) + tunnel.swayX) / depth);
+        const float shiftY = static_cast<float>((190.0L * tunnel.ringY(k) + tunnel.swayY) / depth);
+        DrawCircle(outlines, std::floor(shiftX) + 160, std::floor(shiftY) + 100, RingRadius(depth),
+                   RingColour(depth));
+    }
+    int lit = 0;
+    for (int y = 0; y < 200; ++y) {
+        const bool creditRow = (y >= 32 && y < 48) || (y >= 72 && y < 80);
+        for (int x = 0; x < 320; ++x) {
+            if (creditRow || At(x, y) == 0) continue;
+            ++lit;
+            ASSERT_EQ(At(x, y), outlines.display.pixels[static_cast<std::size_t>(y) * 320 + x])
+                << x << "," << y;
+        }
+    }
+    EXPECT_GT(lit, 1000);
+}
+
+TEST_F(IntroTest, TimeStopsAtItsLargestStepWithoutError) {
+    Tunnel tunnel;
+    tunnel.tunnelTime = 8388608.0f;
+    tunnel.DrawFrame(console);
+    EXPECT_EQ(tunnel.tunnelTime, 8388608.0f);
+    // Two more frames until the sway and the erased outlines have caught up with the standstill.
+    tunnel.DrawFrame(console);
+    tunnel.DrawFrame(console);
+    const std::vector<std::uint8_t> picture = console.display.pixels;
+    tunnel.DrawFrame(console);
+    EXPECT_EQ(tunnel.tunnelTime, 8388608.0f);
+    EXPECT_EQ(console.display.pixels, picture);
+}
+
+TEST_F(IntroTest, BreakStopsTheIntroBeforeTheNextFrame) {
+    host.PushKey(CtrlBreakPress());
+    EXPECT_THROW(ShowIntro(console), BreakSignal);
+    EXPECT_EQ(host.Polls(), 1);
+}
+
+}  // namespace
+}  // namespace pelvorin

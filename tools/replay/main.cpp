@@ -1,0 +1,119 @@
+// pelvorin-replay SCRIPT [--final FILE]: plays the whole game on the headless host, with the
+// player's keys, pauses, clock and snapshots taken from a script (see script.hpp).
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "game/game.hpp"
+#include "platform/headless/headless_host.hpp"
+#include "screen/console.hpp"
+#include "screen/keyboard.hpp"
+#include "script.hpp"
+#include "snapshot.hpp"
+
+namespace {
+
+using namespace pelvorin;
+
+// The headless host, with a look at the screen just before the common end puts the start-up
+// display back: the stop texts are on it then.
+class ReplayHost : public HeadlessHost {
+public:
+    std::function<void()> beforeRestore;
+
+    void RestoreStartMode() override {
+        if (beforeRestore) beforeRestore();
+        HeadlessHost::RestoreStartMode();
+    }
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: pelvorin-replay SCRIPT [--final FILE]\n");
+    return 2;
+}
+
+bool Snap(const Frame& frame, const std::string& file, const std::string& what) {
+    std::string error;
+    if (WritePng(frame, file, &error)) return true;
+    std::fprintf(stderr, "pelvorin-replay: %s: %s\n", what.c_str(), error.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scriptPath, finalPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--final" && i + 1 < argc)
+            finalPath = argv[++i];
+        else if (scriptPath.empty() && !argument.starts_with("--"))
+            scriptPath = argument;
+        else
+            return Usage();
+    }
+    if (scriptPath.empty()) return Usage();
+
+    std::ifstream file(scriptPath, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "pelvorin-replay: cannot read the script %s\n", scriptPath.c_str());
+        return 2;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    const replay::Script script = replay::ParseScript(text.str());
+    if (!script.error.empty()) {
+        std::fprintf(stderr, "pelvorin-replay: %s: %s\n", scriptPath.c_str(), script.error.c_str());
+        return 2;
+    }
+
+    ReplayHost host;
+    Console console(host);
+    bool snapsWritten = true;
+    std::size_t next = 0;
+    host.SetFeeder([&](HeadlessHost& feeding) {
+        if (next == script.commands.size()) return false;
+        const replay::Command& command = script.commands[next++];
+        switch (command.kind) {
+            case replay::Command::Kind::Keys:
+                feeding.PushKeys(command.keys);
+                break;
+            case replay::Command::Kind::Idle:
+                feeding.PushIdle(command.idlePolls);
+                break;
+            case replay::Command::Kind::Clock:
+                feeding.SetClock(command.time);
+                break;
+            case replay::Command::Kind::Snap:
+                if (!Snap(feeding.LastFrame(), command.file, "line " + std::to_string(command.line))) {
+                    // The rest of the script would play against a record that is already incomplete.
+                    snapsWritten = false;
+                    next = script.commands.size();
+                    return false;
+                }
+                break;
+        }
+        return true;
+    });
+    host.SetConsoleSink([](std::string_view bytes) {
+        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        std::fflush(stdout);
+    });
+    if (!finalPath.empty()) {
+        host.beforeRestore = [&] {
+            if (!console.display.IsGraphics()) {
+                std::fprintf(stderr, "pelvorin-replay: --final: the game never showed a picture\n");
+                snapsWritten = false;
+            } else if (!Snap(console.display.View(), finalPath, "--final")) {
+                snapsWritten = false;
+            }
+        };
+    }
+
+    const int status = RunWithStops(console, PlayGame);
+    if (!snapsWritten) return 1;
+    return status;
+}

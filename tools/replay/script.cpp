@@ -1,0 +1,350 @@
+#include "script.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+
+namespace pelvorin::replay {
+namespace {
+
+// Code page 437 bytes 128 to 255.
+constexpr std::array<char32_t, 128> upperHalf = {
+    0xC7,   0xFC,   0xE9,   0xE2,   0xE4,   0xE0,   0xE5,   0xE7,   0xEA,   0xEB,   0xE8,   0xEF,   0xEE,
+    0xEC,   0xC4,   0xC5,   0xC9,   0xE6,   0xC6,   0xF4,   0xF6,   0xF2,   0xFB,   0xF9,   0xFF,   0xD6,
+    0xDC,   0xA2,   0xA3,   0xA5,   0x20A7, 0x192,  0xE1,   0xED,   0xF3,   0xFA,   0xF1,   0xD1,   0xAA,
+    0xBA,   0xBF,   0x2310, 0xAC,   0xBD,   0xBC,   0xA1,   0xAB,   0xBB,   0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x3B1,  0xDF,   0x393,  0x3C0,  0x3A3,  0x3C3,  0xB5,   0x3C4,
+    0x3A6,  0x398,  0x3A9,  0x3B4,  0x221E, 0x3C6,  0x3B5,  0x2229, 0x2261, 0xB1,   0x2265, 0x2264, 0x2320,
+    0x2321, 0xF7,   0x2248, 0xB0,   0x2219, 0xB7,   0x221A, 0x207F, 0xB2,   0x25A0, 0xA0,
+};
+
+// Where a character sits on a US keyboard: the key's scan code and whether Shift is held.
+struct KeyOfCharacter {
+    std::uint8_t scan = 0;
+    bool shift = false;
+};
+
+std::optional<KeyOfCharacter> KeyOf(char c) {
+    struct Row {
+        std::uint8_t firstScan;
+        const char* plain;
+        const char* shifted;
+    };
+    static constexpr Row rows[] = {
+        {0x02, "1234567890-=", "!@#$%^&*()_+"},
+        {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+        {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+        {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    };
+    for (const Row& row : rows) {
+        if (const char* at = std::strchr(row.plain, c); c && at)
+            return KeyOfCharacter{static_cast<std::uint8_t>(row.firstScan + (at - row.plain)), false};
+        if (const char* at = std::strchr(row.shifted, c); c && at)
+            return KeyOfCharacter{static_cast<std::uint8_t>(row.firstScan + (at - row.shifted)), true};
+    }
+    if (c == ' ') return KeyOfCharacter{scan::Space, false};
+    return std::nullopt;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+struct NamedKey {
+    const char* name;
+    std::uint8_t scan;
+    std::uint8_t character;
+};
+
+constexpr NamedKey namedKeys[] = {
+    {"enter", scan::Enter, 13},
+    {"esc", scan::Esc, 27},
+    {"backspace", scan::Backspace, 8},
+    {"tab", scan::Tab, 9},
+    {"space", scan::Space, ' '},
+    {"left", scan::Left, 0},
+    {"right", scan::Right, 0},
+    {"up", scan::Up, 0},
+    {"down", scan::Down, 0},
+    {"home", scan::Home, 0},
+    {"end", scan::End, 0},
+    {"pgup", scan::PgUp, 0},
+    {"pgdn", scan::PgDn, 0},
+    {"ins", scan::Ins, 0},
+    {"del", scan::Del, 0},
+    {"f11", scan::F11, 0},
+    {"f12", scan::F12, 0},
+    {"capslock", scan::CapsLock, 0},
+    {"numlock", scan::NumLock, 0},
+    {"scrolllock", scan::ScrollLock, 0},
+    {"ctrl", scan::Ctrl, 0},
+    {"alt", scan::Alt, 0},
+    {"shift", scan::LeftShift, 0},
+};
+
+std::optional<KeyPress> NamedPress(const std::string& lower) {
+    for (const NamedKey& key : namedKeys)
+        if (lower == key.name) return KeyPress{.scan = key.scan, .character = key.character};
+    if (lower.size() >= 2 && lower[0] == 'f') {
+        int number = 0;
+        const auto [end, error] = std::from_chars(lower.data() + 1, lower.data() + lower.size(), number);
+        if (error == std::errc{} && end == lower.data() + lower.size() && number >= 1 && number <= 10 &&
+            lower[1] != '0')
+            return KeyPress{.scan = static_cast<std::uint8_t>(scan::F1 + number - 1)};
+    }
+    return std::nullopt;
+}
+
+// The keypad keys of the digits, as Alt+keypad entry reads them.
+constexpr std::uint8_t keypadDigits[10] = {scan::Ins,     scan::End,   scan::Down, scan::PgDn, scan::Left,
+                                           scan::Keypad5, scan::Right, scan::Home, scan::Up,   scan::PgUp};
+
+std::vector<KeyPress> AltKeypad(std::string_view digits) {
+    std::vector<KeyPress> presses{{.scan = scan::Alt, .alt = true}};
+    for (char digit : digits)
+        presses.push_back({.scan = keypadDigits[digit - '0'], .alt = true, .keypad = true});
+    presses.push_back({.scan = scan::Alt, .released = true});
+    return presses;
+}
+
+std::vector<std::string_view> SplitCombination(std::string_view name) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const std::size_t plus = name.find('+', 1);
+        if (plus == std::string_view::npos || plus + 1 == name.size()) break;
+        parts.push_back(name.substr(0, plus));
+        name.remove_prefix(plus + 1);
+    }
+    parts.push_back(name);
+    return parts;
+}
+
+// Splits off the next blank-separated word.
+std::string_view NextWord(std::string_view& text) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        text = {};
+        return {};
+    }
+    text.remove_prefix(start);
+    const std::size_t end = std::min(text.find_first_of(" \t"), text.size());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
+
+std::string_view Trim(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    const std::size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+// '#' at the start of the line or after a blank begins a comment.
+std::string_view WithoutComment(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    return line;
+}
+
+bool ReadNumber(std::string_view text, int& value) {
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::optional<TimeOfDay> ReadClock(std::string_view text) {
+    TimeOfDay time;
+    time.hundredths = 0;
+    const std::size_t colon1 = text.find(':'), colon2 = text.find(':', colon1 + 1);
+    if (colon1 == std::string_view::npos || colon2 == std::string_view::npos) return std::nullopt;
+    std::string_view seconds = text.substr(colon2 + 1);
+    std::string_view hundredths = "00";
+    if (const std::size_t point = seconds.find('.'); point != std::string_view::npos) {
+        hundredths = seconds.substr(point + 1);
+        seconds = seconds.substr(0, point);
+        if (hundredths.size() != 2) return std::nullopt;
+    }
+    if (!ReadNumber(text.substr(0, colon1), time.hours) ||
+        !ReadNumber(text.substr(colon1 + 1, colon2 - colon1 - 1), time.minutes) ||
+        !ReadNumber(seconds, time.seconds) || !ReadNumber(hundredths, time.hundredths))
+        return std::nullopt;
+    if (time.hours < 0 || time.hours > 23 || time.minutes < 0 || time.minutes > 59 || time.seconds < 0 ||
+        time.seconds > 59 || time.hundredths < 0 || time.hundredths > 99)
+        return std::nullopt;
+    return time;
+}
+
+// The next character of UTF-8 text; U+FFFD for a broken sequence.
+char32_t NextCharacter(std::string_view& text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (length == 0 || static_cast<std::size_t>(length) > text.size()) {
+        text.remove_prefix(1);
+        return 0xFFFD;
+    }
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next >> 6) != 2) {
+            text.remove_prefix(1);
+            return 0xFFFD;
+        }
+        character = (character << 6) | (next & 0x3F);
+    }
+    text.remove_prefix(length);
+    return character;
+}
+
+}  // namespace
+
+std::uint8_t Cp437Of(char32_t character) {
+    if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
+    const auto at = std::find(upperHalf.begin(), upperHalf.end(), character);
+    return at == upperHalf.end() ? 0 : static_cast<std::uint8_t>(128 + (at - upperHalf.begin()));
+}
+
+std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    std::string_view afterFirst = name;
+    NextCharacter(afterFirst);
+    if (afterFirst.empty()) return TypedKeys(name);
+
+    const std::vector<std::string_view> parts = SplitCombination(name);
+    bool ctrl = false, alt = false, shift = false;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string modifier = Lower(parts[i]);
+        bool* held = modifier == "ctrl"    ? &ctrl
+                     : modifier == "alt"   ? &alt
+                     : modifier == "shift" ? &shift
+                                           : nullptr;
+        if (!held || *held) return std::nullopt;
+        *held = true;
+    }
+    const std::string_view base = parts.back();
+    const std::string lower = Lower(base);
+    const bool combined = parts.size() > 1;
+
+    if (combined && alt && !ctrl && !shift && lower.starts_with("keypad") && lower.size() > 6 &&
+        std::all_of(lower.begin() + 6, lower.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return AltKeypad(std::string_view(lower).substr(6));
+
+    KeyPress press;
+    if (base.size() == 1) {
+        // With Ctrl or Alt a character key goes by where it sits, not by what it types.
+        if (!combined || shift) return std::nullopt;
+        const std::optional<KeyOfCharacter> key = KeyOf(static_cast<char>(std::tolower(base[0])));
+        if (!key || key->shift) return std::nullopt;
+        press.scan = key->scan;
+    } else if (lower == "break" || lower == "prtsc") {
+        if (!ctrl) return std::nullopt;
+        press.scan = lower == "break" ? scan::ScrollLock : scan::PrintScreen;
+    } else if (const std::optional<KeyPress> named = NamedPress(lower)) {
+        press = *named;
+        if (ctrl || alt) press.character = press.scan == scan::Space ? ' ' : 0;
+        if (shift && press.scan == scan::Tab) press.character = 0;
+    } else {
+        return std::nullopt;
+    }
+    press.ctrl = ctrl || press.scan == scan::Ctrl;
+    press.alt = alt || press.scan == scan::Alt;
+    press.shift = shift || press.scan == scan::LeftShift;
+    std::vector<KeyPress> presses{press};
+    // Alt on its own is let go again; nothing was typed with it.
+    if (!combined && press.scan == scan::Alt) presses.push_back({.scan = scan::Alt, .released = true});
+    return presses;
+}
+
+std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::string* bad) {
+    std::vector<KeyPress> presses;
+    while (!text.empty()) {
+        const std::string_view rest = text;
+        const char32_t character = NextCharacter(text);
+        if (character == '\t') {
+            presses.push_back({.scan = scan::Tab, .character = 9});
+            continue;
+        }
+        const std::uint8_t byte = Cp437Of(character);
+        if (byte == 0) {
+            if (bad) *bad = std::string(rest.substr(0, rest.size() - text.size()));
+            return std::nullopt;
+        }
+        KeyPress press{.character = byte};
+        if (byte < 128) {
+            const std::optional<KeyOfCharacter> key = KeyOf(static_cast<char>(byte));
+            press.scan = key->scan;
+            press.shift = key->shift;
+        }
+        presses.push_back(press);
+    }
+    return presses;
+}
+
+Script ParseScript(std::string_view text) {
+    Script script;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& why) {
+        script.commands.clear();
+        script.error = "line " + std::to_string(lineNumber) + ": " + why;
+        return script;
+    };
+    while (!text.empty()) {
+        const std::size_t newline = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(std::min(newline + 1, text.size()));
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        std::string_view rest = line;
+        const std::string_view word = NextWord(rest);
+        Command command;
+        command.line = lineNumber;
+        if (word == "type") {
+            // The text is taken whole: one blank after the word, then everything to the line end.
+            if (!rest.empty()) rest.remove_prefix(1);
+            std::string badCharacter;
+            std::optional<std::vector<KeyPress>> keys = TypedKeys(rest, &badCharacter);
+            if (!keys) return fail("cannot type \"" + badCharacter + "\": no code page 437 key for it");
+            command.keys = std::move(*keys);
+            script.commands.push_back(std::move(command));
+            continue;
+        }
+        rest = Trim(WithoutComment(rest));
+        if (word.empty() || word.starts_with('#')) continue;
+        if (word == "key") {
+            if (rest.empty()) return fail("key needs at least one key name");
+            for (std::string_view name = NextWord(rest); !name.empty(); name = NextWord(rest)) {
+                const std::optional<std::vector<KeyPress>> keys = KeyNamed(name);
+                if (!keys) return fail("unknown key name \"" + std::string(name) + "\"");
+                command.keys.insert(command.keys.end(), keys->begin(), keys->end());
+            }
+        } else if (word == "idle") {
+            command.kind = Command::Kind::Idle;
+            if (!ReadNumber(rest, command.idlePolls) || command.idlePolls < 0)
+                return fail("idle needs a number of polls, 0 or more, not \"" + std::string(rest) + "\"");
+        } else if (word == "snap") {
+            command.kind = Command::Kind::Snap;
+            if (rest.empty()) return fail("snap needs a file name");
+            command.file = rest;
+        } else if (word == "clock") {
+            command.kind = Command::Kind::Clock;
+            const std::optional<TimeOfDay> time = ReadClock(rest);
+            if (!time)
+                return fail("clock needs a time of day HH:MM:SS.CC, not \"" + std::string(rest) + "\"");
+            command.time = *time;
+        } else {
+            return fail("unknown command \"" + std::string(word) + "\" (key, type, idle, snap, clock)");
+        }
+        script.commands.push_back(std::move(command));
+    }
+    return script;
+}
+
+}  // namespace pelvorin::replay
