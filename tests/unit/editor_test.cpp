@@ -9,8 +9,12 @@
 namespace pelvorin {
 namespace {
 
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-std::string Byte(int code) { return std::string(1, static_cast<char>(code)); }
+std::string Scan(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
+std::string Byte(int code) {
+    return std::string(1, static_cast<char>(code));
+}
 
 const std::string Enter = Byte(13), Backspace = Byte(8), Tab = Byte(9), Esc = Byte(27);
 const std::string Del = Scan(83), Left = Scan(75), Right = Scan(77), Home = Scan(71), End = Scan(79),
@@ -68,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Overwrite and insert.
         EditCase{"145", 1, {"45", Home, Ins, "1"}}, EditCase{"15", 1, {"45", Home, "1"}},
         EditCase{"4x5", 2, {"45", Left, Ins, "x"}}, EditCase{"4xy", 3, {"45", Left, "xy"}},
-        EditCase{"\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A\xFF", 12,
+        EditCase{"\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A\xFF",
+                 12,
                  {"\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A\xFF"}},
         // Backspace: left of the position, or under it at the start.
         EditCase{"5", 0, {"45", Home, Backspace}}, EditCase{"4", 1, {"45", Backspace}},
@@ -84,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"45", 0, {"45", "\x0B"}}, EditCase{"45", 2, {"45", Home, End}},
         EditCase{"45", 2, {"45", Home, "\x0E"}},
         // Words: runs of letters and digits.
-        EditCase{"ab, cd9 e", 8, {"ab, cd9 e", CtrlLeft}}, EditCase{"ab, cd9 e", 4, {"ab, cd9 e", CtrlLeft, CtrlLeft}},
+        EditCase{"ab, cd9 e", 8, {"ab, cd9 e", CtrlLeft}},
+        EditCase{"ab, cd9 e", 4, {"ab, cd9 e", CtrlLeft, CtrlLeft}},
         EditCase{"ab, cd9 e", 0, {"ab, cd9 e", CtrlLeft, CtrlLeft, CtrlLeft, CtrlLeft}},
         EditCase{"ab, cd9 e", 4, {"ab, cd9 e", Left, Left, Left, Left, "\x02"}},
         EditCase{"ab, cd9 e", 4, {"ab, cd9 e", Home, CtrlRight}},
@@ -96,14 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Erasing.
         EditCase{"12", 2, {"12345", Home, Right, Right, CtrlEnd}},
         EditCase{"12", 2, {"12345", Home, Right, Right, "\x05"}}, EditCase{"12345", 5, {"12345", CtrlEnd}},
-        EditCase{"", 0, {"123", Left, Esc}}, EditCase{"", 0, {"123", "\x15"}}, EditCase{"9", 1, {"123", Esc, "9"}},
+        EditCase{"", 0, {"123", Left, Esc}}, EditCase{"", 0, {"123", "\x15"}},
+        EditCase{"9", 1, {"123", Esc, "9"}},
         // Tab: blanks to the next multiple of 8, typed in the current mode.
         EditCase{eightBlanks, 8, {Tab}}, EditCase{"abc     ", 8, {"abc", Tab}},
         EditCase{eightBlanks + eightBlanks, 16, {Tab, Tab}},
-        EditCase{"        ij", 8, {"abcdefghij", Home, Tab}}, EditCase{"a       ", 8, {"abc", Home, Right, Tab}},
+        EditCase{"        ij", 8, {"abcdefghij", Home, Tab}},
+        EditCase{"a       ", 8, {"abc", Home, Right, Tab}},
         EditCase{eightBlanks + "ab", 8, {"ab", Home, Ins, Tab}},
         // Ctrl+J and the keys that do nothing.
-        EditCase{"45", 2, {"4\n5"}}, EditCase{"45", 2, {"4", Scan(59), Scan(68), Scan(133), Scan(134), "5"}}));
+        EditCase{"45", 2, {"4\n5"}},
+        EditCase{"45", 2, {"4", Scan(59), Scan(68), Scan(133), Scan(134), "5"}}));
 
 TEST(EditorEvents, EnterBreakAndLabelsLeaveTheLine) {
     struct Case {
@@ -148,12 +157,12 @@ TEST(EditorMode, CursorAndErasingKeysEndInsertOthersKeepIt) {
         std::string key;
     };
     const std::vector<Case> cases = {
-        {false, Enter},     {false, Byte(3)},   {false, Byte(10)},   {false, Left},      {false, Byte(29)},
-        {false, Right},     {false, Byte(28)},  {false, Home},       {false, Byte(11)},  {false, End},
-        {false, Byte(14)},  {false, CtrlLeft},  {false, Byte(2)},    {false, CtrlRight}, {false, Byte(6)},
-        {false, CtrlEnd},   {false, Byte(5)},   {false, Esc},        {false, Byte(21)},  {true, Backspace},
-        {true, Del},        {true, Tab},        {true, Byte(20)},    {true, "x"},        {true, Scan(59)},
-        {true, Byte(7)},    {true, Scan(72)},
+        {false, Enter},    {false, Byte(3)},  {false, Byte(10)}, {false, Left},      {false, Byte(29)},
+        {false, Right},    {false, Byte(28)}, {false, Home},     {false, Byte(11)},  {false, End},
+        {false, Byte(14)}, {false, CtrlLeft}, {false, Byte(2)},  {false, CtrlRight}, {false, Byte(6)},
+        {false, CtrlEnd},  {false, Byte(5)},  {false, Esc},      {false, Byte(21)},  {true, Backspace},
+        {true, Del},       {true, Tab},       {true, Byte(20)},  {true, "x"},        {true, Scan(59)},
+        {true, Byte(7)},   {true, Scan(72)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.key));
@@ -179,12 +188,24 @@ TEST(EditorChanges, ReportFirstChangedByteAndOldLength) {
     };
     const std::size_t none = EditResult::unchanged;
     const std::vector<Case> cases = {
-        {2, 2, {"45", "6"}},          {0, 2, {"45", Home, "6"}},          {0, 2, {"45", Home, Ins, "6"}},
-        {1, 3, {"456", Left, Left, Del}}, {1, 3, {"456", Left, Backspace}}, {0, 2, {"45", Home, Backspace}},
-        {none, 2, {"45", Left}},      {none, 2, {"45", Home, Right}},      {2, 2, {"45", Right}},
-        {1, 4, {"4567", Home, Right, CtrlEnd}}, {none, 4, {"4567", CtrlEnd}}, {0, 4, {"4567", Esc}},
-        {none, 0, {Esc}},             {3, 3, {"abc", Tab}},               {1, 5, {"abcde", Home, Right, Tab}},
-        {none, 2, {"45", Del}},       {none, 0, {Backspace}},             {none, 2, {"45", Ins}},
+        {2, 2, {"45", "6"}},
+        {0, 2, {"45", Home, "6"}},
+        {0, 2, {"45", Home, Ins, "6"}},
+        {1, 3, {"456", Left, Left, Del}},
+        {1, 3, {"456", Left, Backspace}},
+        {0, 2, {"45", Home, Backspace}},
+        {none, 2, {"45", Left}},
+        {none, 2, {"45", Home, Right}},
+        {2, 2, {"45", Right}},
+        {1, 4, {"4567", Home, Right, CtrlEnd}},
+        {none, 4, {"4567", CtrlEnd}},
+        {0, 4, {"4567", Esc}},
+        {none, 0, {Esc}},
+        {3, 3, {"abc", Tab}},
+        {1, 5, {"abcde", Home, Right, Tab}},
+        {none, 2, {"45", Del}},
+        {none, 0, {Backspace}},
+        {none, 2, {"45", Ins}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.script));
@@ -212,7 +233,9 @@ TEST(EditorLimit, TypedBytesPastTheLimitBeep) {
         {full.substr(0, 250) + std::string(5, ' '), 255, 1, {full.substr(0, 250), Tab}},
         {full.substr(0, 248) + std::string(7, ' '), 255, 1, {full.substr(0, 248), Tab}},
         {full.substr(0, 247) + " ", 248, 0, {full.substr(0, 247), Tab}},
-        {full.substr(0, 250) + "     ", 255, 1,
+        {full.substr(0, 250) + "     ",
+         255,
+         1,
          {full, Home, Scan(116), Left, Left, Left, Left, Left, Tab}},  // overwrites to the end, then refuses
         {full.substr(0, 254) + " ", 255, 1, {full.substr(0, 254), Right, Right}},
     };
