@@ -28,9 +28,14 @@ void HeadlessHost::Poll(const Frame& frame, KeyboardState& keyboard) {
         }
         if (pending_.empty() && exhausted_) pending_.push_back(CtrlBreakPress());
     }
-    while (!pending_.empty() && !keyboard.Full()) {
+    // In the pause the watch queues nothing, so it takes presses even with a full queue. A press
+    // that asks for the pause or the break ends the hand-over: the game gets its turn before the
+    // next press, as it would between two keystrokes of a player.
+    while (!pending_.empty() && (keyboard.paused || !keyboard.Full())) {
+        const bool asked = keyboard.pauseToggleRequested || keyboard.breakRequested;
         keyboard.Press(pending_.front());
         pending_.pop_front();
+        if (!asked && (keyboard.pauseToggleRequested || keyboard.breakRequested)) break;
     }
 }
 
