@@ -1,0 +1,384 @@
+#include "screen/keyboard.hpp"
+
+#include <new>
+#include <optional>
+#include <source_location>
+
+#include "screen/console.hpp"
+#include "screen/errors.hpp"
+
+namespace pelvorin {
+namespace {
+
+// The letters of the PC keyboard by scan code: Ctrl and Alt with a letter go by the key, not
+// by what the layout types on it.
+char LetterOf(std::uint8_t scanCode) {
+    constexpr const char* top = "qwertyuiop";  // 0x10..0x19
+    constexpr const char* home = "asdfghjkl";  // 0x1E..0x26
+    constexpr const char* bottom = "zxcvbnm";  // 0x2C..0x32
+    if (scanCode >= 0x10 && scanCode <= 0x19) return top[scanCode - 0x10];
+    if (scanCode >= 0x1E && scanCode <= 0x26) return home[scanCode - 0x1E];
+    if (scanCode >= 0x2C && scanCode <= 0x32) return bottom[scanCode - 0x2C];
+    return 0;
+}
+
+// The digit of a keypad key for Alt+keypad entry, -1 for the other keys.
+int KeypadDigitOf(std::uint8_t scanCode) {
+    switch (scanCode) {
+        case scan::Ins:
+            return 0;
+        case scan::End:
+            return 1;
+        case scan::Down:
+            return 2;
+        case scan::PgDn:
+            return 3;
+        case scan::Left:
+            return 4;
+        case scan::Keypad5:
+            return 5;
+        case scan::Right:
+            return 6;
+        case scan::Home:
+            return 7;
+        case scan::Up:
+            return 8;
+        case scan::PgUp:
+            return 9;
+        default:
+            return -1;
+    }
+}
+
+bool IsModifier(std::uint8_t scanCode) {
+    switch (scanCode) {
+        case scan::Ctrl:
+        case scan::LeftShift:
+        case scan::RightShift:
+        case scan::Alt:
+        case scan::CapsLock:
+        case scan::NumLock:
+        case scan::ScrollLock:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsCursorKey(std::uint8_t scanCode) {
+    switch (scanCode) {
+        case scan::Home:
+        case scan::Up:
+        case scan::PgUp:
+        case scan::Left:
+        case scan::Right:
+        case scan::End:
+        case scan::Down:
+        case scan::PgDn:
+        case scan::Ins:
+        case scan::Del:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// F1..F10, F11, F12 as 0..11, -1 for the other keys.
+int FunctionKeyOf(std::uint8_t scanCode) {
+    if (scanCode >= scan::F1 && scanCode <= scan::F10) return scanCode - scan::F1;
+    if (scanCode == scan::F11) return 10;
+    if (scanCode == scan::F12) return 11;
+    return -1;
+}
+
+// The extended codes of the function keys, plain and with Shift, Ctrl or Alt.
+std::uint8_t FunctionCode(int index, int firstTen, int eleven) {
+    return static_cast<std::uint8_t>(index < 10 ? firstTen + index : eleven + (index - 10));
+}
+
+QueuedKey ExtendedKey(std::uint8_t code) {
+    return {0, code};
+}
+
+std::optional<QueuedKey> TranslateAlt(const KeyPress& key) {
+    if (LetterOf(key.scan)) return ExtendedKey(key.scan);
+    if (key.scan >= 0x02 && key.scan <= 0x0D) return ExtendedKey(static_cast<std::uint8_t>(key.scan + 0x76));
+    if (const int f = FunctionKeyOf(key.scan); f >= 0) return ExtendedKey(FunctionCode(f, 104, 139));
+    return std::nullopt;
+}
+
+std::optional<QueuedKey> TranslateCtrl(const KeyPress& key) {
+    if (const char letter = LetterOf(key.scan))
+        return QueuedKey{static_cast<std::uint8_t>(letter - 'a' + 1), key.scan};
+    if (const int f = FunctionKeyOf(key.scan); f >= 0) return ExtendedKey(FunctionCode(f, 94, 137));
+    switch (key.scan) {
+        case scan::Left:
+            return ExtendedKey(115);
+        case scan::Right:
+            return ExtendedKey(116);
+        case scan::End:
+            return ExtendedKey(117);
+        case scan::PgDn:
+            return ExtendedKey(118);
+        case scan::Home:
+            return ExtendedKey(119);
+        case scan::PgUp:
+            return ExtendedKey(132);
+        // The echo keys: the code the printer echo is known by.
+        case scan::PrintScreen:
+        case scan::KeypadStar:
+            return ExtendedKey(114);
+        case scan::Enter:
+            return QueuedKey{10, key.scan};
+        case scan::Backspace:
+            return QueuedKey{127, key.scan};
+        case scan::Esc:
+            return QueuedKey{27, key.scan};
+        case scan::Space:
+            return QueuedKey{32, key.scan};
+        case 0x03:
+            return ExtendedKey(3);  // Ctrl+2: the NUL character, which only the extended form can carry
+        case 0x07:
+            return QueuedKey{30, key.scan};
+        case 0x0C:
+            return QueuedKey{31, key.scan};
+        case 0x1A:
+            return QueuedKey{27, key.scan};
+        case 0x1B:
+            return QueuedKey{29, key.scan};
+        case 0x2B:
+            return QueuedKey{28, key.scan};
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<QueuedKey> Translate(const KeyPress& key) {
+    if (key.ctrl && key.alt) return std::nullopt;
+    if (key.alt) return TranslateAlt(key);
+    if (key.ctrl) return TranslateCtrl(key);
+    if (const int f = FunctionKeyOf(key.scan); f >= 0)
+        return ExtendedKey(key.shift ? FunctionCode(f, 84, 135) : FunctionCode(f, 59, 133));
+    switch (key.scan) {
+        case scan::Enter:
+            return QueuedKey{13, key.scan};
+        case scan::Esc:
+            return QueuedKey{27, key.scan};
+        case scan::Backspace:
+            return QueuedKey{8, key.scan};
+        case scan::Tab:
+            return key.shift ? ExtendedKey(15) : QueuedKey{9, key.scan};
+        default:
+            break;
+    }
+    // The cursor block never types a digit, whatever the host made of it.
+    if (IsCursorKey(key.scan) && (!key.keypad || key.character == 0)) return ExtendedKey(key.scan);
+    if (key.character != 0) return QueuedKey{key.character, key.scan};
+    return std::nullopt;
+}
+
+QueuedKey TakeKey(KeyboardState& keyboard) {
+    const QueuedKey key = keyboard.queue[keyboard.head];
+    keyboard.head = (keyboard.head + 1) % KeyboardState::queueSize;
+    --keyboard.count;
+    return key;
+}
+
+void ClearRequestsAndPause(KeyboardState& keyboard) {
+    keyboard.paused = keyboard.breakRequested = keyboard.pauseToggleRequested = keyboard.echoToggleRequested =
+        false;
+}
+
+// Long enough for the hand to leave the break key, so that its last press does not end the
+// final wait; tied to no clock.
+void ShortPause() {
+    volatile int steps = 0;
+    for (int outer = 0; outer < 200; ++outer)
+        for (int inner = 0; inner < 1000; ++inner) steps = steps + 1;
+}
+
+void WaitForOneKey(Console& console) {
+    KeyboardState& keyboard = console.keyboard;
+    Device& device = console.device;
+    while (!keyboard.leaving && device.IsConsole()) {
+        device.Poll(console.display.View(), keyboard);
+        if (!keyboard.Empty()) {
+            TakeKey(keyboard);
+            return;
+        }
+        // Ctrl+Break is a key press too, though the watch keeps it out of the queue.
+        if (keyboard.breakRequested) return;
+    }
+}
+
+void CommonEnd(Console& console) {
+    KeyboardState& keyboard = console.keyboard;
+    Device& device = console.device;
+    try {
+        if (device.IsConsole() && !keyboard.leaving) {
+            TeletypeLineEnd(console);
+            TeletypeWrite(console, "Hit any key to return to system");
+            ShortPause();
+            // Whatever arrived during the pause is thrown away with the rest; the touch makes
+            // the device show the text instead of sleeping on a key that would then be lost.
+            console.display.Touch();
+            device.Poll(console.display.View(), keyboard);
+            keyboard.Discard();
+            ClearRequestsAndPause(keyboard);
+            WaitForOneKey(console);
+            TeletypeLineEnd(console);
+        }
+    } catch (const BreakSignal&) {
+    } catch (const std::exception&) {
+    }
+    keyboard.Discard();
+    ClearRequestsAndPause(keyboard);
+    device.RestoreStartMode();
+    Display& display = console.display;
+    const std::uint64_t version = display.version;
+    display = Display{};
+    display.version = version + 1;
+    console.text = TextState{};
+}
+
+void BreakReport(Console& console) {
+    TeletypeWrite(console, "*Break*");
+}
+
+void ErrorReport(Console& console, const char* message, CodeAddress address) {
+    TeletypeLineEnd(console);
+    TeletypeWrite(console,
+                  std::string(message) + " in line 1 of module PELVORIN at address " + address.Text());
+    TeletypeLineEnd(console);
+}
+
+// The stop texts themselves must not end the run any other way.
+template <typename Report>
+void Guarded(Report report) {
+    try {
+        report();
+    } catch (const BreakSignal&) {
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+void KeyboardState::Press(const KeyPress& key) {
+    if (key.released) {
+        if (key.scan != scan::Alt) return;
+        const int value = altKeypadValue;
+        altKeypadValue = -1;
+        if (value > 0 && !paused && !Full()) {
+            queue[(head + count) % queueSize] = {static_cast<std::uint8_t>(value), 0};
+            ++count;
+        }
+        return;
+    }
+
+    const bool breakKey = key.scan == scan::ScrollLock, pauseKey = key.scan == scan::NumLock;
+    if (key.ctrl && (breakKey || pauseKey)) {
+        if (key.alt) return;
+        if (breakKey) {
+            if (paused)
+                pauseToggleRequested = true;
+            else
+                breakRequested = true;
+        } else if (!paused) {
+            pauseToggleRequested = true;
+        }
+        return;
+    }
+    if (key.ctrl && (key.scan == scan::PrintScreen || key.scan == scan::KeypadStar))
+        echoToggleRequested = true;
+
+    if (paused) {
+        switch (key.scan) {
+            case scan::Ctrl:
+            case scan::LeftShift:
+            case scan::RightShift:
+            case scan::Ins:
+            case scan::CapsLock:
+            case scan::NumLock:
+            case scan::ScrollLock:
+            case scan::Alt:
+                break;
+            default:
+                pauseToggleRequested = true;
+        }
+        return;
+    }
+    if (IsModifier(key.scan)) return;
+
+    if (key.alt && !key.ctrl && key.keypad) {
+        if (const int digit = KeypadDigitOf(key.scan); digit >= 0) {
+            altKeypadValue = ((altKeypadValue < 0 ? 0 : altKeypadValue) * 10 + digit) % 256;
+            return;
+        }
+    }
+    altKeypadValue = -1;
+
+    if (Full()) return;
+    if (const std::optional<QueuedKey> queued = Translate(key)) {
+        queue[(head + count) % queueSize] = *queued;
+        ++count;
+    }
+}
+
+void KeyboardState::Leave() {
+    leaving = true;
+    breakRequested = true;
+}
+
+std::string PollKey(Console& console) {
+    console.device.Poll(console.display.View(), console.keyboard);
+    if (console.keyboard.Empty()) return {};
+    const QueuedKey key = TakeKey(console.keyboard);
+    if (key.character != 0) return std::string(1, static_cast<char>(key.character));
+    return std::string{'\0', static_cast<char>(key.scan)};
+}
+
+void ServiceKeyboardRequests(Console& console) {
+    KeyboardState& keyboard = console.keyboard;
+    for (;;) {
+        if (keyboard.echoToggleRequested) {
+            keyboard.echoToggleRequested = false;
+            console.text.printerEcho = !console.text.printerEcho;
+        } else if (keyboard.pauseToggleRequested) {
+            keyboard.pauseToggleRequested = false;
+            keyboard.paused = !keyboard.paused;
+        } else if (keyboard.breakRequested) {
+            keyboard.breakRequested = false;
+            keyboard.paused = false;
+            BreakStop(console);
+        } else if (keyboard.paused) {
+            console.device.Poll(console.display.View(), keyboard);
+        } else {
+            return;
+        }
+    }
+}
+
+void BreakStop(Console& console) {
+    console.keyboard.Discard();
+    throw BreakSignal{};
+}
+
+int RunWithStops(Console& console, const std::function<void(Console&)>& program) {
+    try {
+        program(console);
+    } catch (const BreakSignal&) {
+        Guarded([&] { BreakReport(console); });
+    } catch (const RuntimeError& error) {
+        Guarded([&] { ErrorReport(console, ErrorMessage(error.Kind()), error.Address()); });
+    } catch (const std::bad_alloc&) {
+        Guarded([&] {
+            ErrorReport(console, ErrorMessage(ErrorKind::OutOfMemory),
+                        CodeAddress::Of(std::source_location::current()));
+        });
+    }
+    CommonEnd(console);
+    return 0;
+}
+
+}  // namespace pelvorin

@@ -1,0 +1,321 @@
+// The break stop, the error stop and the common end every run finishes with.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <new>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/headless/headless_host.hpp"
+#include "screen/console.hpp"
+#include "screen/errors.hpp"
+#include "screen/font.hpp"
+#include "screen/keyboard.hpp"
+#include "screen/text.hpp"
+
+namespace pelvorin {
+namespace {
+
+KeyPress Char(char character) {
+    return {.scan = 0x1E, .character = static_cast<std::uint8_t>(character)};
+}
+
+// The screen and the text cursor as they were when the common end gave the display back.
+struct ScreenAtEnd {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    TextState text;
+
+    // Whether the cell of scene mode shows exactly the glyph's pixels (blank cells are ' ').
+    bool Shows(int row, int column, std::uint8_t character) const {
+        const std::uint8_t* glyph = Glyph8x16(character);
+        for (int line = 0; line < 16; ++line)
+            for (int bit = 0; bit < 8; ++bit) {
+                const std::size_t at =
+                    static_cast<std::size_t>((row - 1) * 16 + line) * width + (column - 1) * 8 + bit;
+                if ((pixels[at] != 0) != ((glyph[line] & (0x80 >> bit)) != 0)) return false;
+            }
+        return true;
+    }
+    bool ShowsText(int row, int column, std::string_view text) const {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!Shows(row, column + static_cast<int>(i), static_cast<std::uint8_t>(text[i]))) return false;
+        return true;
+    }
+    void Take(const Console& console) {
+        pixels = console.display.pixels;
+        width = console.display.width;
+        text = console.text;
+    }
+};
+
+// The headless host, keeping the last picture before the common end clears it.
+class RecordingHost : public HeadlessHost {
+public:
+    Console* console = nullptr;
+    ScreenAtEnd atEnd;
+    void RestoreStartMode() override {
+        HeadlessHost::RestoreStartMode();
+        atEnd.Take(*console);
+    }
+};
+
+// A device that is the console, so the stops wait for a key. Each poll runs the next step of
+// its script; past the script the player leaves, so a test that waits too long still ends.
+class ConsoleDevice : public Device {
+public:
+    using Step = std::function<void(ConsoleDevice&, KeyboardState&)>;
+
+    std::deque<Step> steps;
+    int polls = 0;
+    int pollsPastScript = 0;
+    bool isConsole = true;
+    bool restored = false;
+    std::string output;
+    Console* console = nullptr;
+    ScreenAtEnd atEnd;
+
+    void Poll(const Frame&, KeyboardState& keyboard) override {
+        ++polls;
+        if (steps.empty()) {
+            ++pollsPastScript;
+            keyboard.Leave();
+            return;
+        }
+        const Step step = steps.front();
+        steps.pop_front();
+        step(*this, keyboard);
+    }
+    void ModeChanged(const Frame&) override {}
+    void RestoreStartMode() override {
+        restored = true;
+        if (console) atEnd.Take(*console);
+    }
+    TimeOfDay Now() override { return {}; }
+    void Beep() override {}
+    bool IsConsole() const override { return isConsole; }
+    void ConsoleOutput(std::string_view bytes) override { output.append(bytes); }
+    void Printer(std::string_view) override {}
+};
+
+ConsoleDevice::Step Idle() {
+    return [](ConsoleDevice&, KeyboardState&) {};
+}
+ConsoleDevice::Step Press(KeyPress key) {
+    return [key](ConsoleDevice&, KeyboardState& keyboard) { keyboard.Press(key); };
+}
+
+// The game's wait for Enter.
+void WaitForEnter(Console& console) {
+    for (;;) {
+        CheckBreak(console);
+        if (PollKey(console) == "\r") return;
+    }
+}
+
+[[noreturn]] void FailAt(ErrorKind kind) {
+    throw RuntimeError(kind, CodeAddress{0x1234, 0x00AB});
+}
+
+void ExpectBackAtTheStart(const Console& console, bool restored, const char* what) {
+    EXPECT_TRUE(restored) << what;
+    EXPECT_EQ(console.display.mode, ScreenMode::Text) << what;
+    EXPECT_TRUE(console.display.pixels.empty()) << what;
+    EXPECT_EQ(console.text.cursorRow, 1) << what;
+    EXPECT_EQ(console.text.cursorColumn, 1) << what;
+    EXPECT_TRUE(console.keyboard.Empty()) << what;
+    EXPECT_FALSE(console.keyboard.Pending()) << what;
+}
+
+constexpr const char* anyAddress = "[0-9A-F]{4}:[0-9A-F]{4}";
+
+struct StopCase {
+    const char* what;
+    std::vector<KeyPress> keys;
+    std::function<void(Console&)> program;
+    std::string output;  // exactly, or as a regular expression when `pattern`
+    bool pattern = false;
+};
+
+TEST(Stops, EveryStopReportsRestoresTheDisplayAndEndsWithStatusZero) {
+    const std::string errorReport =
+        "\nIllegal function call in line 1 of module PELVORIN at address 1234:00AB\n";
+    const StopCase table[] = {
+        {"Ctrl+Break at the wait for Enter", {Char('a'), CtrlBreakPress()}, WaitForEnter, "*Break*"},
+        {"Ctrl+Break in the intro",
+         {CtrlBreakPress()},
+         [](Console& c) {
+             SetScreenMode(c, ScreenMode::Title);
+             for (;;) {
+                 CheckBreak(c);
+                 if (!PollKey(c).empty()) return;
+             }
+         },
+         "*Break*"},
+        {"the host runs out of keys", {}, WaitForEnter, "*Break*"},
+        {"the player leaves",
+         {},
+         [](Console& c) {
+             c.keyboard.Leave();
+             WaitForEnter(c);
+         },
+         "*Break*"},
+        {"BreakStop, as for Ctrl+C", {}, [](Console& c) { BreakStop(c); }, "*Break*"},
+        {"Illegal function call", {}, [](Console&) { FailAt(ErrorKind::IllegalFunctionCall); }, errorReport},
+        {"Overflow",
+         {},
+         [](Console&) { FailAt(ErrorKind::Overflow); },
+         "\nOverflow in line 1 of module PELVORIN at address 1234:00AB\n"},
+        {"out of memory",
+         {},
+         [](Console&) { throw std::bad_alloc(); },
+         std::string("\nOut of memory in line 1 of module PELVORIN at address ") + anyAddress + "\n",
+         true},
+        {"Locate on the bottom row with the key labels on",
+         {},
+         [](Console& c) {
+             ToggleKeyLabels(c);
+             Locate(c, 30, 70);
+         },
+         std::string("\nIllegal function call in line 1 of module PELVORIN at address ") + anyAddress + "\n",
+         true},
+    };
+    for (const StopCase& row : table) {
+        HeadlessHost host;
+        Console console(host);
+        host.PushKeys(row.keys);
+        const int status = RunWithStops(console, [&row](Console& c) {
+            SetScreenMode(c, ScreenMode::Scene);
+            row.program(c);
+        });
+        EXPECT_EQ(status, 0) << row.what;
+        if (row.pattern)
+            EXPECT_TRUE(std::regex_match(host.ConsoleText(), std::regex(row.output)))
+                << row.what << ": " << host.ConsoleText();
+        else
+            EXPECT_EQ(host.ConsoleText(), row.output) << row.what;
+        ExpectBackAtTheStart(console, host.Restored(), row.what);
+    }
+}
+
+TEST(Stops, BreakStandsAtColumnOneBelowTheContinuePrompt) {
+    RecordingHost host;
+    Console console(host);
+    host.console = &console;
+    host.PushKey(CtrlBreakPress());
+    RunWithStops(console, [](Console& c) {
+        SetScreenMode(c, ScreenMode::Scene);
+        Locate(c, 20, 1);
+        PrintText(c, "Paina ENTER jatkaaksesi", true);
+        WaitForEnter(c);
+    });
+    const ScreenAtEnd& screen = host.atEnd;
+    EXPECT_TRUE(screen.ShowsText(20, 1, "Paina ENTER jatkaaksesi"));
+    EXPECT_TRUE(screen.ShowsText(21, 1, "*Break* "));
+    EXPECT_EQ(screen.text.cursorRow, 21);
+    EXPECT_EQ(screen.text.cursorColumn, 8);
+    EXPECT_EQ(host.ConsoleText(), "*Break*");
+}
+
+struct ConsoleStopTest : ::testing::Test {
+    ConsoleDevice device;
+    Console console{device};
+    void SetUp() override { device.console = &console; }
+};
+
+TEST_F(ConsoleStopTest, BreakOnTheConsoleWaitsForOneFreshKey) {
+    device.steps = {Press(CtrlBreakPress()),
+                    Press(Char('a')),  // arrives during the short pause: thrown away
+                    Idle(), Press(Char('b')), Press(Char('c'))};
+    EXPECT_EQ(RunWithStops(console, WaitForEnter), 0);
+    EXPECT_EQ(device.output, "*Break*\nHit any key to return to system\n");
+    EXPECT_EQ(device.polls, 4);
+    EXPECT_EQ(device.pollsPastScript, 0);
+    EXPECT_EQ(device.steps.size(), 1u) << "the wait takes exactly one key";
+    ExpectBackAtTheStart(console, device.restored, "break");
+}
+
+TEST_F(ConsoleStopTest, ErrorReportThenAnEmptyRowThenTheKeyPrompt) {
+    device.steps = {Idle(), Press(Char('b'))};
+    RunWithStops(console, [](Console& c) {
+        SetScreenMode(c, ScreenMode::Scene);
+        Locate(c, 5, 10);
+        FailAt(ErrorKind::IllegalFunctionCall);
+    });
+    EXPECT_EQ(device.output,
+              "\nIllegal function call in line 1 of module PELVORIN at address 1234:00AB\n"
+              "\nHit any key to return to system\n");
+    EXPECT_EQ(device.pollsPastScript, 0);
+    const ScreenAtEnd& screen = device.atEnd;
+    EXPECT_TRUE(
+        screen.ShowsText(6, 1, "Illegal function call in line 1 of module PELVORIN at address 1234:00AB "));
+    EXPECT_TRUE(screen.ShowsText(7, 1, std::string(80, ' ')));
+    EXPECT_TRUE(screen.ShowsText(8, 1, "Hit any key to return to system "));
+    EXPECT_EQ(screen.text.cursorRow, 9);
+    EXPECT_EQ(screen.text.cursorColumn, 1);
+    ExpectBackAtTheStart(console, device.restored, "error");
+}
+
+struct WaitEnd {
+    const char* what;
+    std::vector<ConsoleDevice::Step> steps;  // after the poll that ends the short pause
+    int polls;                               // of the wait, all told
+};
+
+TEST(ConsoleStop, TheFinalWaitEndsOnAKeyOrWhenThereIsNoOneToWaitFor) {
+    const WaitEnd table[] = {
+        {"a key", {Idle(), Idle(), Press(Char('k'))}, 3},
+        {"a key without a character", {Press({.scan = scan::F1})}, 1},
+        {"Shift alone is no key", {Press({.scan = scan::LeftShift}), Press(Char('k'))}, 2},
+        {"Ctrl+Break", {Press(CtrlBreakPress())}, 1},
+        {"the player leaves", {Idle(), [](ConsoleDevice&, KeyboardState& k) { k.Leave(); }}, 2},
+        {"the console goes away", {[](ConsoleDevice& d, KeyboardState&) { d.isConsole = false; }}, 1},
+    };
+    for (const WaitEnd& row : table) {
+        ConsoleDevice device;
+        Console console(device);
+        device.steps.push_back(Idle());
+        device.steps.insert(device.steps.end(), row.steps.begin(), row.steps.end());
+        device.steps.push_back(Press(Char('z')));
+        EXPECT_EQ(RunWithStops(console, [](Console& c) { BreakStop(c); }), 0) << row.what;
+        EXPECT_EQ(device.polls, 1 + row.polls) << row.what;
+        EXPECT_EQ(device.pollsPastScript, 0) << row.what;
+        EXPECT_EQ(device.output, "*Break*\nHit any key to return to system\n") << row.what;
+        ExpectBackAtTheStart(console, device.restored, row.what);
+    }
+}
+
+TEST_F(ConsoleStopTest, LeavingSkipsTheFinalWait) {
+    device.steps = {[](ConsoleDevice&, KeyboardState& k) { k.Leave(); }};
+    EXPECT_EQ(RunWithStops(console, WaitForEnter), 0);
+    EXPECT_EQ(device.output, "*Break*");
+    EXPECT_EQ(device.polls, 1);
+    ExpectBackAtTheStart(console, device.restored, "leaving");
+}
+
+TEST(ConsoleStop, AFaultDuringTheCommonEndDoesNotEscapeIt) {
+    const std::pair<const char*, ConsoleDevice::Step> table[] = {
+        {"break", [](ConsoleDevice&, KeyboardState&) { throw BreakSignal{}; }},
+        {"error", [](ConsoleDevice&, KeyboardState&) { FailAt(ErrorKind::Overflow); }},
+    };
+    for (const auto& [what, fault] : table) {
+        ConsoleDevice device;
+        Console console(device);
+        device.steps = {Idle(), fault};
+        int status = -1;
+        EXPECT_NO_THROW(status = RunWithStops(console,
+                                              [](Console& c) {
+                                                  SetScreenMode(c, ScreenMode::Scene);
+                                                  BreakStop(c);
+                                              }))
+            << what;
+        EXPECT_EQ(status, 0) << what;
+        ExpectBackAtTheStart(console, device.restored, what);
+    }
+}
+
+}  // namespace
+}  // namespace pelvorin
