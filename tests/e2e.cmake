@@ -1,0 +1,11 @@
+# Whole games played by pelvorin-replay from the scripts in tests/e2e/scripts.
+if(TARGET pelvorin-replay)
+  add_executable(pelvorin_e2e tests/e2e/e2e_test.cpp)
+  target_link_libraries(pelvorin_e2e PRIVATE pelvorin_snapshot GTest::gtest GTest::gtest_main)
+  target_compile_definitions(pelvorin_e2e PRIVATE
+    PELVORIN_REPLAY="$<TARGET_FILE:pelvorin-replay>"
+    PELVORIN_E2E_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/scripts"
+    PELVORIN_E2E_RUNS="${CMAKE_CURRENT_BINARY_DIR}/e2e-runs")
+  add_dependencies(pelvorin_e2e pelvorin-replay)
+  gtest_discover_tests(pelvorin_e2e TEST_PREFIX "e2e." DISCOVERY_TIMEOUT 60)
+endif()
