@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
                 feeding.SetClock(command.time);
                 break;
             case replay::Command::Kind::Snap:
-                if (!Snap(feeding.LastFrame(), command.file, "line " + std::to_string(command.line))) {
+                if (!Snap(feeding.LastFrame(), command.file,
+                          scriptPath + ": line " + std::to_string(command.line))) {
                     // The rest of the script would play against a record that is already incomplete.
                     snapsWritten = false;
                     next = script.commands.size();
