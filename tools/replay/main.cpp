@@ -1,5 +1,7 @@
-// pelvorin-replay SCRIPT [--final FILE]: plays the whole game on the headless host, with the
-// player's keys, pauses, clock and snapshots taken from a script (see script.hpp).
+// pelvorin-replay SCRIPT [--final FILE] [--beeps]: plays the whole game on the headless host,
+// with the player's keys, pauses, clock and snapshots taken from a script (see script.hpp).
+// --beeps: the game's beeps cannot be heard here, so their number goes to standard error at
+// the end, as "beeps: N".
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -31,7 +33,7 @@ public:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: pelvorin-replay SCRIPT [--final FILE]\n");
+    std::fprintf(stderr, "usage: pelvorin-replay SCRIPT [--final FILE] [--beeps]\n");
     return 2;
 }
 
@@ -46,10 +48,13 @@ bool Snap(const Frame& frame, const std::string& file, const std::string& what) 
 
 int main(int argc, char** argv) {
     std::string scriptPath, finalPath;
+    bool countBeeps = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--final" && i + 1 < argc)
             finalPath = argv[++i];
+        else if (argument == "--beeps")
+            countBeeps = true;
         else if (scriptPath.empty() && !argument.starts_with("--"))
             scriptPath = argument;
         else
@@ -115,6 +120,7 @@ int main(int argc, char** argv) {
     }
 
     const int status = RunWithStops(console, PlayGame);
+    if (countBeeps) std::fprintf(stderr, "beeps: %d\n", host.Beeps());
     if (!snapsWritten) return 1;
     return status;
 }
