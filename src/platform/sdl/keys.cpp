@@ -1,0 +1,203 @@
+#include "platform/sdl/keys.hpp"
+
+#include <array>
+
+namespace pelvorin {
+namespace {
+
+namespace usage {
+constexpr int A = 0x04, B = 0x05, Return = 0x28, PrintScreen = 0x46, Pause = 0x48, KeypadSlash = 0x54,
+              KeypadEnter = 0x58, Keypad1 = 0x59, Keypad0 = 0x62, KeypadPeriod = 0x63, LeftAlt = 0xE2,
+              RightAlt = 0xE6;
+}
+
+constexpr std::array<std::uint8_t, 0xE8> BuildScanTable() {
+    std::array<std::uint8_t, 0xE8> table{};
+    constexpr std::uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                          0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                          0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    for (int i = 0; i < 26; ++i) table[usage::A + i] = letters[i];
+    for (int i = 0; i < 10; ++i) table[0x1E + i] = static_cast<std::uint8_t>(0x02 + i);  // 1..9, 0
+    // Return, Esc, Backspace, Tab, Space, - = [ ] \ and the ISO key beside Enter, ; ' ` , . /
+    constexpr std::uint8_t main[] = {0x1C, 0x01, 0x0E, 0x0F, 0x39, 0x0C, 0x0D, 0x1A, 0x1B,
+                                     0x2B, 0x2B, 0x27, 0x28, 0x29, 0x33, 0x34, 0x35, 0x3A};
+    for (int i = 0; i < static_cast<int>(sizeof main); ++i) table[0x28 + i] = main[i];
+    for (int i = 0; i < 10; ++i) table[0x3A + i] = static_cast<std::uint8_t>(scan::F1 + i);
+    table[0x44] = scan::F11;
+    table[0x45] = scan::F12;
+    table[usage::PrintScreen] = scan::PrintScreen;
+    table[0x47] = scan::ScrollLock;
+    // Insert, Home, PgUp, Delete, End, PgDn, Right, Left, Down, Up: the cursor block as the keypad
+    constexpr std::uint8_t cursor[] = {scan::Ins,  scan::Home,  scan::PgUp, scan::Del,  scan::End,
+                                       scan::PgDn, scan::Right, scan::Left, scan::Down, scan::Up};
+    for (int i = 0; i < 10; ++i) table[0x49 + i] = cursor[i];
+    // Num Lock, / * - + Enter, 1..9, 0, .
+    constexpr std::uint8_t keypad[] = {scan::NumLock, 0x35,        scan::KeypadStar, 0x4A,       0x4E,
+                                       scan::Enter,   scan::End,   scan::Down,       scan::PgDn, scan::Left,
+                                       scan::Keypad5, scan::Right, scan::Home,       scan::Up,   scan::PgUp,
+                                       scan::Ins,     scan::Del};
+    for (int i = 0; i < static_cast<int>(sizeof keypad); ++i) table[0x53 + i] = keypad[i];
+    table[0x64] = 0x56;  // the ISO key between left Shift and Z
+    table[0xE0] = scan::Ctrl;
+    table[0xE1] = scan::LeftShift;
+    table[usage::LeftAlt] = scan::Alt;
+    table[0xE4] = scan::Ctrl;
+    table[0xE5] = scan::RightShift;
+    table[usage::RightAlt] = scan::Alt;
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 0xE8> scanTable = BuildScanTable();
+
+// Code page 437 from 128 on.
+constexpr char16_t upperHalf[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+bool IsKeypadDigit(int key) {
+    return key >= usage::Keypad1 && key <= usage::Keypad0;
+}
+
+}  // namespace
+
+std::uint8_t PcScanOfUsage(int key) {
+    return key >= 0 && key < static_cast<int>(scanTable.size()) ? scanTable[key] : 0;
+}
+
+bool IsKeypadUsage(int key) {
+    return key >= usage::KeypadSlash && key <= usage::KeypadPeriod;
+}
+
+std::uint8_t Cp437Of(char32_t character) {
+    // The control codes and 127 have glyphs too, but typed they would act as Ctrl keys.
+    if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
+    for (int i = 0; i < 128; ++i)
+        if (upperHalf[i] == character) return static_cast<std::uint8_t>(128 + i);
+    return 0;
+}
+
+char32_t TakeUtf8(std::string_view& text) {
+    constexpr char32_t bad = 0xFFFD;
+    if (text.empty()) return bad;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    int length = 1;
+    char32_t value = lead;
+    if (lead >= 0xF0 && lead < 0xF5) {
+        length = 4;
+        value = lead & 0x07;
+    } else if (lead >= 0xE0) {
+        length = lead < 0xF0 ? 3 : 1;
+        value = lead & 0x0F;
+    } else if (lead >= 0xC2) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0x80) {
+        length = 1;
+    }
+    if (lead >= 0x80 && length == 1) {
+        text.remove_prefix(1);
+        return bad;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (i >= static_cast<int>(text.size()) || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            text.remove_prefix(i);
+            return bad;
+        }
+        value = value << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
+    }
+    text.remove_prefix(length);
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) return bad;
+    return value;
+}
+
+void KeyTranslator::Emit(const KeyPress& press) {
+    presses.push_back(press);
+}
+
+void KeyTranslator::KeyDown(int key, KeyModifiers modifiers, bool repeat) {
+    Flush();
+    const bool alt = modifiers.leftAlt || modifiers.rightAlt;
+    if ((key == usage::Return || key == usage::KeypadEnter) && alt && !modifiers.ctrl) {
+        if (!repeat) ++fullscreenToggles;
+        return;
+    }
+    KeyPress press;
+    press.ctrl = modifiers.ctrl;
+    press.alt = alt;
+    press.shift = modifiers.shift;
+    if (key == usage::Pause) {
+        // With Ctrl the PC's Pause key is Break; alone it is the pause key, Ctrl+Num Lock.
+        press.scan = modifiers.ctrl ? scan::ScrollLock : scan::NumLock;
+        press.alt = modifiers.ctrl && alt;
+        press.ctrl = true;
+        Emit(press);
+        return;
+    }
+    press.scan = PcScanOfUsage(key);
+    press.keypad = IsKeypadUsage(key);
+    holding_ = true;
+    held_ = {key, press, modifiers.rightAlt && !modifiers.leftAlt};
+}
+
+void KeyTranslator::KeyUp(int key) {
+    Flush();
+    if (key == usage::LeftAlt || key == usage::RightAlt) {
+        KeyPress release;
+        release.scan = scan::Alt;
+        release.released = true;
+        Emit(release);
+    }
+}
+
+void KeyTranslator::Text(std::string_view utf8) {
+    if (holding_) {
+        holding_ = false;
+        KeyPress press = held_.press;
+        // Ctrl and Alt chords go by the key; AltGr (right Alt, or Ctrl with Alt) types.
+        const bool altKeypad = press.alt && !press.ctrl && IsKeypadDigit(held_.usage);
+        const bool altGr = press.alt && (press.ctrl || held_.rightAltOnly);
+        if (altKeypad || (!altGr && (press.ctrl || press.alt))) {
+            Emit(press);
+            return;
+        }
+        if (const std::uint8_t character = Cp437Of(TakeUtf8(utf8))) {
+            press.character = character;
+            press.ctrl = press.alt = false;
+            Emit(press);
+        }
+    }
+    while (!utf8.empty()) {
+        if (const std::uint8_t character = Cp437Of(TakeUtf8(utf8))) {
+            KeyPress press;
+            press.character = character;
+            Emit(press);
+        }
+    }
+}
+
+void KeyTranslator::Flush() {
+    if (!holding_) return;
+    holding_ = false;
+    KeyPress press = held_.press;
+    // Ctrl+Alt+B stands in for Ctrl+Break on keyboards without Pause and Scroll Lock: the PC
+    // gives Ctrl+Alt with a letter no code, so the combination is free, and B is for Break.
+    // (Ctrl+Shift+B would not do: to the game that is Ctrl+B, a word back in the line editor.)
+    if (held_.usage == usage::B && press.ctrl && press.alt) {
+        press = KeyPress{};
+        press.scan = scan::ScrollLock;
+        press.ctrl = true;
+    }
+    if (press.scan != 0) Emit(press);
+}
+
+}  // namespace pelvorin

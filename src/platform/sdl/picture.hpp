@@ -1,0 +1,56 @@
+// How the window shows the game's screen: where the 4:3 picture stands, how it is scaled, and
+// the indexed pixels through the palette as 32-bit XRGB.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "screen/display.hpp"
+
+namespace pelvorin {
+
+struct PictureRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
+
+// Both modes fill the same 4:3 picture, as on the monitor: 320 x 200 pixels are 1.2 times as
+// tall as wide, 640 x 480 square.
+struct PictureLayout {
+    PictureRect picture;  // the largest 4:3 rectangle in the window, centred; black around it
+    // The frame blown up by whole multiples per axis (nearest), the largest that fit the picture.
+    int prescaleWidth = 0, prescaleHeight = 0;
+    // The prescaled frame still falls short of the picture and is stretched the rest, linearly.
+    bool smooth = false;
+};
+
+PictureLayout LayoutPicture(int outputWidth, int outputHeight, int frameWidth, int frameHeight);
+
+// One screen pixel along an axis of the picture: the frame pixel it shows, and the next one
+// blended in by `weight` 256ths where it straddles an edge between two frame pixels.
+struct ScaleStep {
+    int first = 0, second = 0, weight = 0;
+    friend bool operator==(const ScaleStep&, const ScaleStep&) = default;
+};
+
+// The steps along one axis: nearest up to `prescaled` (a whole multiple of `frameLength`), then
+// linear to `pictureLength`, as a graphics card would sample it.
+std::vector<ScaleStep> ScaleSteps(int frameLength, int prescaled, int pictureLength);
+
+// The same scaling done by the processor, for windows without a graphics card behind them:
+// XRGB frame pixels into the picture's rectangle, rows `pitch` pixels apart.
+void ScalePicture(const std::uint32_t* frame, int frameWidth, int frameHeight, const PictureLayout& layout,
+                  std::uint32_t* out, int pitch);
+
+// The size the window opens at: the largest whole multiple of 640 x 480 the area holds, at least 1.
+int OpeningScale(int areaWidth, int areaHeight);
+
+using XrgbTable = std::array<std::uint32_t, 256>;
+
+// Each 6-bit level as Level8 shows it, so a 1x window and a snapshot agree to the last pixel.
+XrgbTable XrgbOf(const Palette& palette);
+// The frame through the table into rows `pitch` pixels apart.
+void ConvertFrame(const Frame& frame, const XrgbTable& table, std::uint32_t* out, int pitch);
+
+}  // namespace pelvorin

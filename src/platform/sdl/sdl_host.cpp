@@ -1,0 +1,501 @@
+#include "platform/sdl/sdl_host.hpp"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/sdl/keys.hpp"
+#include "platform/sdl/pacing.hpp"
+#include "platform/sdl/picture.hpp"
+#include "screen/keyboard.hpp"
+
+namespace pelvorin {
+namespace {
+
+// The key tables go by USB HID usage, which is what SDL's scancodes number.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_RETURN == 0x28 && SDL_SCANCODE_PAUSE == 0x48 &&
+              SDL_SCANCODE_KP_ENTER == 0x58 && SDL_SCANCODE_LALT == 0xE2 && SDL_SCANCODE_RALT == 0xE6);
+
+// The PC speaker's beep: 800 Hz for a quarter of a second.
+constexpr int beepFrequency = 800;
+constexpr int beepMilliseconds = 250;
+constexpr int sampleRate = 48000;
+constexpr Sint16 beepAmplitude = 6000;
+
+// With nothing happening the window still looks up now and then, for a stop signal.
+constexpr Uint32 idleWaitMilliseconds = 100;
+
+constexpr int sceneWidth = 640, sceneHeight = 480;
+
+volatile std::sig_atomic_t stopSignalled = 0;
+
+extern "C" void OnStopSignal(int) {
+    stopSignalled = 1;
+}
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+Pacer::Time Clock() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+KeyModifiers ModifiersOf(Uint16 mod) {
+    KeyModifiers modifiers;
+    modifiers.ctrl = (mod & KMOD_CTRL) != 0;
+    modifiers.leftAlt = (mod & KMOD_LALT) != 0;
+    modifiers.rightAlt = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+    modifiers.shift = (mod & KMOD_SHIFT) != 0;
+    return modifiers;
+}
+
+// Only drivers that put a window in front of the player: left to itself SDL falls back to
+// drawing off screen, and the game would run on unseen. Wayland is asked only where it could
+// be found, or its library complains on standard error. SDL_VIDEODRIVER still decides.
+void ChooseVideoDrivers() {
+    const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string_view name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev" || (name == "wayland" && !wayland))
+            continue;
+        drivers += drivers.empty() ? "" : ",";
+        drivers += name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+std::string Failure(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+}  // namespace
+
+struct SdlHost::Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    // With a graphics card: the frame as it is, then blown up by whole multiples on the card.
+    // Without one: the picture at its size on the screen, scaled by ScalePicture.
+    bool onCard = true;
+    SDL_Texture* texture = nullptr;
+    SDL_Texture* prescaled = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    int prescaledWidth = 0, prescaledHeight = 0;
+    bool targetsWork = false;
+    bool vsync = false;
+    bool shown = false;  // the window is on the screen
+    int frameWidth = 0, frameHeight = 0;
+    std::vector<std::uint32_t> frame;  // the last frame shown, through its palette
+    std::optional<std::uint64_t> shownVersion;
+    bool repaint = false;
+
+    KeyTranslator keys;
+    Pacer pacer;
+    VsyncWatch vsyncWatch;
+    bool left = false;
+    bool leaveSent = false;
+
+    SDL_AudioDeviceID speaker = 0;
+    std::vector<Sint16> beepSamples;
+    Pacer::Time beepEnds{};
+    bool sounding = false;
+
+    ~Window() {
+        Close();
+        if (speaker) SDL_CloseAudioDevice(speaker);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // SDL wakes its own event wait with a message to the window over a second X
+        // connection. One still on its way when the window closed comes back as an error,
+        // which SDL_Quit would read, and Xlib's answer to it is to end the process with
+        // status 1. The X server tidies up after a client that leaves anyway.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::string_view(driver) != "x11") SDL_Quit();
+    }
+
+    void DropTextures() {
+        if (prescaled) SDL_DestroyTexture(prescaled);
+        if (texture) SDL_DestroyTexture(texture);
+        prescaled = texture = nullptr;
+        textureWidth = textureHeight = prescaledWidth = prescaledHeight = 0;
+    }
+
+    void Close() {
+        DropTextures();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+        shown = false;
+    }
+
+    std::optional<std::string> Open() {
+        // Made hidden at 1x, then sized once we know what the desktop holds.
+        window = SDL_CreateWindow("Pelvorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sceneWidth,
+                                  sceneHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!window) return Failure("cannot create the game's window");
+        SDL_SetWindowMinimumSize(window, sceneWidth / 2, sceneHeight / 2);
+        const int scale = ScaleForDesktop();
+        SDL_SetWindowSize(window, sceneWidth * scale, sceneHeight * scale);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        // A graphics library that draws with the processor costs many times what our own
+        // scaling does, and keeps a thread per core busy.
+        if (renderer && DrawsWithProcessor()) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+        if (!renderer) {
+            onCard = false;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!renderer) return Failure("cannot draw into the game's window");
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        targetsWork = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        vsync = onCard && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        return std::nullopt;
+    }
+
+    bool DrawsWithProcessor() {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+        const std::string_view name = info.name ? info.name : "";
+        if (name.substr(0, 6) != "opengl") return false;
+        constexpr unsigned glRenderer = 0x1F01;
+        using GetString = const unsigned char* (*)(unsigned);
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* text = getString ? getString(glRenderer) : nullptr;
+        if (!text) return false;
+        const std::string_view gl(reinterpret_cast<const char*>(text));
+        for (const std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+            if (gl.find(soft) != std::string_view::npos) return true;
+        return false;
+    }
+
+    int ScaleForDesktop() {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        return OpeningScale(usable.w - left - right, usable.h - top - bottom);
+    }
+
+    void Show() {
+        SDL_ShowWindow(window);
+        shown = true;
+        // Window managers tell the frame's size only once the window is up: shrink if it must.
+        const int scale = ScaleForDesktop();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        if (sceneWidth * scale < width) {
+            SDL_SetWindowSize(window, sceneWidth * scale, sceneHeight * scale);
+            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
+
+    void NewMode(const Frame& mode) {
+        frameWidth = mode.width;
+        frameHeight = mode.height;
+        frame.assign(static_cast<std::size_t>(frameWidth) * frameHeight, 0);
+        shownVersion.reset();
+    }
+
+    void ShowFrame(const Frame& shown) {
+        shownVersion = shown.version;
+        if (shown.width != frameWidth || shown.height != frameHeight || !shown.pixels) return;
+        ConvertFrame(shown, XrgbOf(*shown.palette), frame.data(), frameWidth);
+        Render();
+    }
+
+    // Makes `texture` `width` x `height`, streaming; false when the renderer cannot.
+    bool Texture(int width, int height) {
+        if (texture && width == textureWidth && height == textureHeight) return true;
+        if (texture) SDL_DestroyTexture(texture);
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        textureWidth = texture ? width : 0;
+        textureHeight = texture ? height : 0;
+        if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        return texture != nullptr;
+    }
+
+    bool Prescale(int width, int height) {
+        if (prescaled && width == prescaledWidth && height == prescaledHeight) return true;
+        if (prescaled) SDL_DestroyTexture(prescaled);
+        prescaled =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        prescaledWidth = prescaled ? width : 0;
+        prescaledHeight = prescaled ? height : 0;
+        if (prescaled) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+        return prescaled != nullptr;
+    }
+
+    // Nearest-neighbour up to the largest whole multiple that fits, so every game pixel is a
+    // block of equal size; only what is left, less than one more multiple, is stretched
+    // linearly. An edge between two game pixels is then at most one screen pixel soft, and at a
+    // whole multiple there is no second step and nothing soft at all. (Linear all the way blurs
+    // every pixel at 1.2x in title mode; nearest all the way makes rows of uneven height.)
+    void Render() {
+        repaint = false;
+        if (!renderer || !shownVersion || frame.empty()) return;
+        if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+        int outputWidth = 0, outputHeight = 0;
+        if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) return;
+        const PictureLayout layout = LayoutPicture(outputWidth, outputHeight, frameWidth, frameHeight);
+        const PictureRect& area = layout.picture;
+        if (area.width <= 0 || area.height <= 0) return;
+        SDL_Texture* source = nullptr;
+        if (onCard) {
+            if (!Texture(frameWidth, frameHeight)) return;
+            SDL_UpdateTexture(texture, nullptr, frame.data(),
+                              frameWidth * static_cast<int>(sizeof(std::uint32_t)));
+            source = texture;
+            if (layout.smooth && targetsWork && Prescale(layout.prescaleWidth, layout.prescaleHeight)) {
+                SDL_SetRenderTarget(renderer, prescaled);
+                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer, nullptr);
+                source = prescaled;
+            }
+        } else {
+            if (!Texture(area.width, area.height)) return;
+            void* texels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(texture, nullptr, &texels, &pitch) != 0) return;
+            ScalePicture(frame.data(), frameWidth, frameHeight, layout, static_cast<std::uint32_t*>(texels),
+                         pitch / static_cast<int>(sizeof(std::uint32_t)));
+            SDL_UnlockTexture(texture);
+            source = texture;
+        }
+        const SDL_Rect picture{area.x, area.y, area.width, area.height};
+        if (area.width < outputWidth || area.height < outputHeight) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
+        SDL_RenderCopy(renderer, source, nullptr, &picture);
+        const Pacer::Time before = Clock();
+        SDL_RenderPresent(renderer);
+        if (vsync && vsyncWatch.Presented(Clock() - before)) {
+            SDL_RenderSetVSync(renderer, 0);
+            vsync = false;
+        }
+    }
+
+    void ToggleFullscreen() {
+        const bool full =
+            (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        repaint = true;
+    }
+
+    void Handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:
+                left = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        left = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        repaint = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                repaint = true;
+                break;
+            case SDL_KEYDOWN:
+                keys.KeyDown(event.key.keysym.scancode, ModifiersOf(event.key.keysym.mod),
+                             event.key.repeat != 0);
+                break;
+            case SDL_KEYUP:
+                keys.KeyUp(event.key.keysym.scancode);
+                break;
+            case SDL_TEXTINPUT:
+                keys.Text(event.text.text);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Takes every event that is waiting, then hands the keys over.
+    void Drain(KeyboardState& keyboard) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) Handle(event);
+        keys.Flush();
+        if (stopSignalled) left = true;
+        for (; keys.fullscreenToggles > 0; --keys.fullscreenToggles)
+            if (window) ToggleFullscreen();
+        if (repaint) Render();
+        Deliver(keyboard);
+    }
+
+    void Deliver(KeyboardState& keyboard) {
+        if (left) {
+            if (!leaveSent) keyboard.Leave();
+            leaveSent = true;
+            keys.presses.clear();
+            return;
+        }
+        // In the pause the watch queues nothing, so it takes presses even with the queue full.
+        while (!keys.presses.empty() && (!keyboard.Full() || keyboard.paused)) {
+            keyboard.Press(keys.presses.front());
+            keys.presses.pop_front();
+        }
+    }
+
+    void Wait(Uint32 milliseconds, KeyboardState& keyboard) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds))) Handle(event);
+        Drain(keyboard);
+    }
+
+    void WaitUntil(Pacer::Time due, KeyboardState& keyboard) {
+        for (Pacer::Time now = Clock(); now < due && !left; now = Clock()) {
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(due - now);
+            Wait(static_cast<Uint32>(rest.count()), keyboard);
+        }
+    }
+
+    void OpenSpeaker() {
+        // Without a sound card, ALSA (under sndio too) fills standard error with complaints before it gives
+        // up; the player's own SDL_AUDIODRIVER still wins over this list.
+        const bool soundCard = std::filesystem::exists("/dev/snd");
+        std::string drivers;
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+            const std::string_view name = SDL_GetAudioDriver(i);
+            if (name == "disk" || name == "dummy" || ((name == "alsa" || name == "sndio") && !soundCard))
+                continue;
+            drivers += drivers.empty() ? "" : ",";
+            drivers += name;
+        }
+        if (drivers.empty()) return;
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pelvorin");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        SDL_AudioSpec wanted{};
+        wanted.freq = sampleRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = 512;
+        speaker = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (!speaker) return;
+        const int count = sampleRate * beepMilliseconds / 1000;
+        beepSamples.resize(count);
+        for (int i = 0; i < count; ++i)
+            beepSamples[i] = (i * 2 * beepFrequency / sampleRate) % 2 ? -beepAmplitude : beepAmplitude;
+    }
+
+    // A running audio device costs a wake-up every few milliseconds: it runs only for a beep.
+    void QuietenSpeaker() {
+        if (sounding && Clock() >= beepEnds && SDL_GetQueuedAudioSize(speaker) == 0) {
+            SDL_PauseAudioDevice(speaker, 1);
+            sounding = false;
+        }
+    }
+};
+
+SdlHost::SdlHost() : window_(std::make_unique<Window>()) {}
+
+SdlHost::~SdlHost() = default;
+
+std::optional<std::string> SdlHost::Start() {
+    CatchStopSignals();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The game waits at its prompts for as long as the player likes; the desktop may sleep.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    ChooseVideoDrivers();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::string failure = Failure("cannot open the game's window");
+        if (!SDL_getenv("DISPLAY")) failure += " (DISPLAY is not set)";
+        return failure;
+    }
+    if (auto failure = window_->Open()) return failure;
+    SDL_StartTextInput();
+    window_->OpenSpeaker();
+    return std::nullopt;
+}
+
+void SdlHost::Poll(const Frame& frame, KeyboardState& keyboard) {
+    Window& w = *window_;
+    w.Drain(keyboard);
+    bool showed = false;
+    if (w.shown && !w.left && w.shownVersion != frame.version) {
+        const Pacer::Time due = w.pacer.Due(Clock());
+        w.WaitUntil(due, keyboard);
+        if (!w.left) {
+            w.ShowFrame(frame);
+            w.pacer.Shown(due, Clock());
+        }
+        showed = true;
+    }
+    if (!showed && !w.left && w.keys.presses.empty() && (keyboard.Empty() || keyboard.paused))
+        w.Wait(idleWaitMilliseconds, keyboard);
+    w.QuietenSpeaker();
+}
+
+void SdlHost::ModeChanged(const Frame& frame) {
+    Window& w = *window_;
+    if (!w.renderer) return;
+    w.NewMode(frame);
+    if (!w.shown) w.Show();
+}
+
+void SdlHost::RestoreStartMode() {
+    SDL_StopTextInput();
+    window_->Close();
+}
+
+TimeOfDay SdlHost::Now() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto second = floor<seconds>(now);
+    const std::time_t time = system_clock::to_time_t(second);
+    std::tm local{};
+    localtime_r(&time, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>((now - second) / milliseconds(10))};
+}
+
+void SdlHost::Beep() {
+    Window& w = *window_;
+    // A beep already sounding is not lengthened: a held key must not queue up seconds of tone.
+    if (!w.speaker || w.sounding) return;
+    SDL_QueueAudio(w.speaker, w.beepSamples.data(),
+                   static_cast<Uint32>(w.beepSamples.size() * sizeof(Sint16)));
+    SDL_PauseAudioDevice(w.speaker, 0);
+    w.beepEnds = Clock() + std::chrono::milliseconds(beepMilliseconds + 50);
+    w.sounding = true;
+}
+
+bool SdlHost::IsConsole() const {
+    return !window_->left;
+}
+
+}  // namespace pelvorin

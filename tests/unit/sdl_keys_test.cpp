@@ -1,0 +1,245 @@
+// The window's keys: SDL's key events and typed text, through the keyboard watch, as the game
+// reads them with PollKey.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sdl/keys.hpp"
+#include "screen/keyboard.hpp"
+
+namespace pelvorin {
+namespace {
+
+// USB HID usages, the numbering of SDL's scancodes.
+namespace usage {
+constexpr int A = 0x04, B = 0x05, C = 0x06, E = 0x08, Q = 0x14, X = 0x1B, Two = 0x1F, Return = 0x28,
+              Quote = 0x34, F11 = 0x44, PrintScreen = 0x46, ScrollLock = 0x47, Pause = 0x48, Home = 0x4A,
+              Delete = 0x4C, NumLock = 0x53, KeypadStar = 0x55, KeypadEnter = 0x58, Keypad1 = 0x59,
+              Keypad2 = 0x5A, Keypad4 = 0x5C, Keypad7 = 0x5F, LeftShift = 0xE1, LeftAlt = 0xE2,
+              RightAlt = 0xE6;
+}
+
+constexpr KeyModifiers none{};
+constexpr KeyModifiers ctrl{.ctrl = true};
+constexpr KeyModifiers shift{.shift = true};
+constexpr KeyModifiers ctrlShift{.ctrl = true, .shift = true};
+constexpr KeyModifiers leftAlt{.leftAlt = true};
+constexpr KeyModifiers rightAlt{.rightAlt = true};
+constexpr KeyModifiers ctrlAlt{.ctrl = true, .leftAlt = true};
+
+struct Event {
+    enum class Kind { Down, Up, Text, EndOfBatch } kind;
+    int usage = 0;
+    KeyModifiers modifiers{};
+    bool repeat = false;
+    std::string text;
+};
+
+Event Down(int key, KeyModifiers modifiers = none) {
+    return {Event::Kind::Down, key, modifiers, false, {}};
+}
+Event Repeat(int key, KeyModifiers modifiers) {
+    return {Event::Kind::Down, key, modifiers, true, {}};
+}
+Event Up(int key) {
+    return {Event::Kind::Up, key, none, false, {}};
+}
+Event Text(std::string text) {
+    return {Event::Kind::Text, 0, none, false, std::move(text)};
+}
+Event EndOfBatch() {
+    return {Event::Kind::EndOfBatch, 0, none, false, {}};
+}
+
+std::string Ext(int code) {
+    return std::string{'\0', static_cast<char>(code)};
+}
+std::string Byte(int code) {
+    return std::string(1, static_cast<char>(code));
+}
+
+// What the game sees of the events: the keys in its queue as PollKey returns them, and the
+// requests the watch took out.
+struct Seen {
+    std::vector<std::string> keys;
+    bool breakRequested = false;
+    bool pauseRequested = false;
+    bool echoRequested = false;
+    int fullscreenToggles = 0;
+};
+
+Seen Play(const std::vector<Event>& events) {
+    KeyTranslator translator;
+    for (const Event& event : events) {
+        switch (event.kind) {
+            case Event::Kind::Down:
+                translator.KeyDown(event.usage, event.modifiers, event.repeat);
+                break;
+            case Event::Kind::Up:
+                translator.KeyUp(event.usage);
+                break;
+            case Event::Kind::Text:
+                translator.Text(event.text);
+                break;
+            case Event::Kind::EndOfBatch:
+                translator.Flush();
+                break;
+        }
+    }
+    translator.Flush();
+    KeyboardState keyboard;
+    for (const KeyPress& press : translator.presses) keyboard.Press(press);
+    Seen seen;
+    for (int i = 0; i < keyboard.count; ++i) {
+        const QueuedKey& key = keyboard.queue[(keyboard.head + i) % KeyboardState::queueSize];
+        seen.keys.push_back(key.character ? Byte(key.character) : Ext(key.scan));
+    }
+    seen.breakRequested = keyboard.breakRequested;
+    seen.pauseRequested = keyboard.pauseToggleRequested;
+    seen.echoRequested = keyboard.echoToggleRequested;
+    seen.fullscreenToggles = translator.fullscreenToggles;
+    return seen;
+}
+
+struct KeyCase {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<std::string> keys;
+    bool breakRequested = false, pauseRequested = false, echoRequested = false;
+    int fullscreenToggles = 0;
+};
+
+class KeyEvents : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyEvents, ReachTheGameAsThePcKeyboardGaveThem) {
+    const KeyCase& row = GetParam();
+    const Seen seen = Play(row.events);
+    EXPECT_EQ(seen.keys, row.keys);
+    EXPECT_EQ(seen.breakRequested, row.breakRequested);
+    EXPECT_EQ(seen.pauseRequested, row.pauseRequested);
+    EXPECT_EQ(seen.echoRequested, row.echoRequested);
+    EXPECT_EQ(seen.fullscreenToggles, row.fullscreenToggles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowKeys, KeyEvents,
+    ::testing::Values(
+        KeyCase{"Letter", {Down(usage::A), Text("a")}, {"a"}},
+        KeyCase{"ShiftedLetter", {Down(usage::A, shift), Text("A")}, {"A"}},
+        KeyCase{"FinnishLetterInCodePage437", {Down(usage::Quote), Text("ä")}, {Byte(132)}},
+        KeyCase{"DeadKeyThatDidNotCompose", {Down(usage::A), Text("`a")}, {"`", "a"}},
+        KeyCase{"TextWithoutAKey", {Text("Ä")}, {Byte(142)}},
+        KeyCase{"TextAfterItsKeyInALaterBatch", {Down(usage::A), EndOfBatch(), Text("a")}, {"a"}},
+        KeyCase{"CharacterOutsideTheCodePage", {Down(usage::E, rightAlt), Text("€")}, {}},
+        KeyCase{"AltGrTypes", {Down(usage::Two, rightAlt), Text("@")}, {"@"}},
+        KeyCase{"CtrlAltTypesWhereItIsAltGr", {Down(usage::Q, ctrlAlt), Text("@")}, {"@"}},
+        KeyCase{"CtrlLetter", {Down(usage::C, ctrl)}, {Byte(3)}},
+        KeyCase{"CtrlLetterIgnoresStrayText", {Down(usage::C, ctrl), Text("c")}, {Byte(3)}},
+        KeyCase{"CtrlShiftBIsCtrlB", {Down(usage::B, ctrlShift)}, {Byte(2)}},
+        KeyCase{"AltLetter", {Down(usage::X, leftAlt), Text("x")}, {Ext(0x2D)}},
+        KeyCase{"Enter", {Down(usage::Return)}, {Byte(13)}},
+        KeyCase{"KeypadEnter", {Down(usage::KeypadEnter)}, {Byte(13)}},
+        KeyCase{"KeypadDigitWithNumLock", {Down(usage::Keypad7), Text("7")}, {"7"}},
+        KeyCase{"KeypadDigitWithoutNumLockIsHome", {Down(usage::Keypad7)}, {Ext(71)}},
+        KeyCase{"CursorBlockHome", {Down(usage::Home)}, {Ext(71)}},
+        KeyCase{"CursorBlockDel", {Down(usage::Delete)}, {Ext(83)}},
+        KeyCase{"F11", {Down(usage::F11)}, {Ext(133)}},
+        KeyCase{"ShiftAlone", {Down(usage::LeftShift, shift), Up(usage::LeftShift)}, {}},
+        KeyCase{"AltKeypadNumber",
+                {Down(usage::LeftAlt, leftAlt), Down(usage::Keypad1, leftAlt), Text("1"), Up(usage::Keypad1),
+                 Down(usage::Keypad4, leftAlt), Text("4"), Down(usage::Keypad2, leftAlt), Up(usage::Keypad2),
+                 Up(usage::LeftAlt)},
+                {Byte(142)}},
+        KeyCase{"AltKeypadWithRightAlt",
+                {Down(usage::Keypad1, rightAlt), Text("1"), Down(usage::Keypad4, rightAlt), Text("4"),
+                 Up(usage::RightAlt)},
+                {Byte(14)}},
+        KeyCase{"AltEnterTogglesFullScreenOnly",
+                {Down(usage::Return, leftAlt), Up(usage::LeftAlt)},
+                {},
+                false,
+                false,
+                false,
+                1},
+        KeyCase{"AltEnterHeldTogglesOnce",
+                {Down(usage::Return, leftAlt), Repeat(usage::Return, leftAlt)},
+                {},
+                false,
+                false,
+                false,
+                1},
+        KeyCase{"CtrlPauseIsBreak", {Down(usage::Pause, ctrl)}, {}, true},
+        KeyCase{"CtrlScrollLockIsBreak", {Down(usage::ScrollLock, ctrl)}, {}, true},
+        KeyCase{"CtrlAltBIsBreak", {Down(usage::B, ctrlAlt)}, {}, true},
+        KeyCase{"CtrlAltBTypingOnAnAltGrLayoutIsNoBreak", {Down(usage::B, ctrlAlt), Text("{")}, {"{"}},
+        KeyCase{"PauseAloneIsThePauseKey", {Down(usage::Pause)}, {}, false, true},
+        KeyCase{"CtrlNumLockIsThePauseKey", {Down(usage::NumLock, ctrl)}, {}, false, true},
+        KeyCase{"CtrlPrintScreenEchoes", {Down(usage::PrintScreen, ctrl)}, {Ext(114)}, false, false, true},
+        KeyCase{"CtrlKeypadStarEchoes", {Down(usage::KeypadStar, ctrl)}, {Ext(114)}, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyEvents, EveryLetterKeyMakesItsControlCodeWithCtrl) {
+    // HID numbers the letters alphabetically; the PC keyboard by their place on the keys.
+    for (int letter = 0; letter < 26; ++letter) {
+        const Seen seen = Play({Down(usage::A + letter, ctrl)});
+        EXPECT_EQ(seen.keys, std::vector<std::string>{Byte(letter + 1)}) << "Ctrl+" << char('A' + letter);
+    }
+}
+
+TEST(KeyEvents, KeypadKeysAreTheNumericKeypadOnly) {
+    for (int key = 0x54; key <= 0x63; ++key)
+        EXPECT_TRUE(IsKeypadUsage(key)) << key;  // / * - + Enter 1..9 0 .
+    for (const int key : {usage::Home, usage::Delete, usage::NumLock, usage::A, 0xE0})
+        EXPECT_FALSE(IsKeypadUsage(key)) << key;
+}
+
+TEST(KeyEvents, KeysAPcKeyboardLacksHaveNoScanCode) {
+    for (const int key : {0xE3, 0xE7, 0x65, 0x68, -1, 0xE8, 1000}) EXPECT_EQ(PcScanOfUsage(key), 0) << key;
+    EXPECT_TRUE(Play({Down(0xE3), Up(0xE3)}).keys.empty());
+}
+
+TEST(Utf8, DecodesOneCharacterAndMovesPastIt) {
+    struct Row {
+        std::string text;
+        char32_t first;
+        std::size_t left;
+    };
+    const Row rows[] = {
+        {"Ab", U'A', 1},
+        {"ä!", 0xE4, 1},
+        {"€", 0x20AC, 0},
+        {"\xF0\x9F\x98\x80", 0x1F600, 0},
+        {"\x80"
+         "a",
+         0xFFFD, 1},                      // a continuation byte alone
+        {"\xC3(", 0xFFFD, 1},             // cut short: the next character is kept
+        {"\xC0\x80", 0xFFFD, 1},          // overlong
+        {"\xED\xA0\x80", 0xFFFD, 0},      // a surrogate
+        {"\xF5\x80\x80\x80", 0xFFFD, 3},  // beyond Unicode
+        {"\xE2\x82", 0xFFFD, 0},          // the text ends inside the character
+    };
+    for (const Row& row : rows) {
+        std::string_view text = row.text;
+        EXPECT_EQ(TakeUtf8(text), row.first) << row.text;
+        EXPECT_EQ(text.size(), row.left) << row.text;
+    }
+}
+
+TEST(CodePage437, TheUpperHalfInOrder) {
+    std::string_view upper =
+        "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+        "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+    for (int byte = 128; byte < 256; ++byte) ASSERT_EQ(Cp437Of(TakeUtf8(upper)), byte);
+    EXPECT_TRUE(upper.empty());
+}
+
+TEST(CodePage437, PrintableAsciiAsItIsAndNoControlCodes) {
+    for (char32_t c = 0x20; c < 0x7F; ++c) EXPECT_EQ(Cp437Of(c), c);
+    // The glyphs of 1..31 and 127 exist, but typed they would be Ctrl keys (13 is Enter).
+    for (const char32_t c : {char32_t{0}, U'\t', U'\n', U'\r', char32_t{0x7F}, U'☺', U'♪', U'⌂', U'€'})
+        EXPECT_EQ(Cp437Of(c), 0) << static_cast<unsigned>(c);
+}
+
+}  // namespace
+}  // namespace pelvorin

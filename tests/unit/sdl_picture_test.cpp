@@ -1,0 +1,182 @@
+// The window's picture: where it stands, how it is scaled, and its colours.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sdl/picture.hpp"
+
+namespace pelvorin {
+namespace {
+
+struct LayoutCase {
+    int outputWidth, outputHeight, frameWidth, frameHeight;
+    PictureRect picture;
+    int prescaleWidth, prescaleHeight;
+    bool smooth;
+};
+
+TEST(PictureLayout, FillsTheLargest43RectangleAndPrescalesByWholeMultiples) {
+    const LayoutCase rows[] = {
+        {640, 480, 640, 480, {0, 0, 640, 480}, 640, 480, false},
+        {640, 480, 320, 200, {0, 0, 640, 480}, 640, 400, true},  // title pixels 1.2 times as tall
+        {1600, 1200, 320, 200, {0, 0, 1600, 1200}, 1600, 1200, false},
+        {1280, 960, 320, 200, {0, 0, 1280, 960}, 1280, 800, true},
+        {1280, 1000, 640, 480, {0, 20, 1280, 960}, 1280, 960, false},   // bands above and below
+        {1920, 1080, 640, 480, {240, 0, 1440, 1080}, 1280, 960, true},  // bands left and right
+        {1366, 768, 320, 200, {171, 0, 1024, 768}, 960, 600, true},
+        {320, 240, 640, 480, {0, 0, 320, 240}, 640, 480, true},  // smaller than the frame
+    };
+    for (const LayoutCase& row : rows) {
+        const PictureLayout layout =
+            LayoutPicture(row.outputWidth, row.outputHeight, row.frameWidth, row.frameHeight);
+        SCOPED_TRACE(testing::Message() << row.outputWidth << "x" << row.outputHeight << " showing "
+                                        << row.frameWidth << "x" << row.frameHeight);
+        EXPECT_EQ(layout.picture, row.picture);
+        EXPECT_EQ(layout.prescaleWidth, row.prescaleWidth);
+        EXPECT_EQ(layout.prescaleHeight, row.prescaleHeight);
+        EXPECT_EQ(layout.smooth, row.smooth);
+    }
+}
+
+TEST(PictureLayout, NothingToShowInAnEmptyWindow) {
+    EXPECT_EQ(LayoutPicture(0, 0, 640, 480).picture, PictureRect{});
+    EXPECT_EQ(LayoutPicture(-5, 480, 640, 480).picture, PictureRect{});
+}
+
+TEST(OpeningScale, TheLargestWholeMultipleThatFitsAtLeastOne) {
+    struct Row {
+        int width, height, scale;
+    };
+    const Row rows[] = {{800, 600, 1},   {1280, 1024, 2}, {1920, 1050, 2}, {2560, 1413, 2},
+                        {2560, 1440, 3}, {3840, 2130, 4}, {1919, 1440, 2}, {600, 400, 1}};
+    for (const Row& row : rows)
+        EXPECT_EQ(OpeningScale(row.width, row.height), row.scale) << row.width << "x" << row.height;
+}
+
+TEST(Colours, SixBitLevelsShowAsTheSnapshotsShowThem) {
+    Palette palette{};
+    palette[1] = {0, 0, 42};
+    palette[6] = {42, 21, 0};
+    palette[15] = {63, 63, 63};
+    XrgbTable table = XrgbOf(palette);
+    EXPECT_EQ(table[0], 0x000000u);
+    EXPECT_EQ(table[1], 0x0000AAu);  // the standard colours come out as 0x55, 0xAA and 0xFF
+    EXPECT_EQ(table[6], 0xAA5500u);
+    EXPECT_EQ(table[15], 0xFFFFFFu);
+    // Every level in every channel, rounded to nearest (the intro's greys are not multiples of 21).
+    for (std::uint8_t level = 0; level < 64; ++level) {
+        palette[level] = {level, 0, 0};
+        palette[64 + level] = {0, level, 0};
+        palette[128 + level] = {0, 0, level};
+    }
+    table = XrgbOf(palette);
+    for (std::uint32_t level = 0; level < 64; ++level) {
+        const std::uint32_t shown = (level * 255 + 31) / 63;
+        EXPECT_EQ(table[level], shown << 16) << level;
+        EXPECT_EQ(table[64 + level], shown << 8) << level;
+        EXPECT_EQ(table[128 + level], shown) << level;
+    }
+    EXPECT_EQ(table[62], 251u << 16);
+}
+
+TEST(Colours, ConvertFrameGoesThroughThePaletteRowByRow) {
+    const std::uint8_t pixels[] = {0, 1, 2, 2, 1, 0};
+    Palette palette{};
+    palette[1] = {63, 0, 0};
+    palette[2] = {0, 0, 63};
+    const Frame frame{pixels, 3, 2, &palette, 1, ScreenMode::Scene};
+    std::vector<std::uint32_t> out(10, 0xDEADBEEF);
+    ConvertFrame(frame, XrgbOf(palette), out.data(), 5);
+    const std::vector<std::uint32_t> expected = {0x000000, 0xFF0000, 0x0000FF, 0xDEADBEEF, 0xDEADBEEF,
+                                                 0x0000FF, 0xFF0000, 0x000000, 0xDEADBEEF, 0xDEADBEEF};
+    EXPECT_EQ(out, expected);
+}
+
+TEST(ScaleSteps, AWholeMultipleIsNearestNeighbourWithNothingBlended) {
+    for (const auto& [frame, multiple] : {std::pair{320, 2}, {200, 3}, {640, 1}, {480, 4}}) {
+        const std::vector<ScaleStep> steps = ScaleSteps(frame, frame * multiple, frame * multiple);
+        for (int i = 0; i < frame * multiple; ++i)
+            ASSERT_EQ(steps[i], (ScaleStep{i / multiple, i / multiple, 0}))
+                << frame << " x" << multiple << " at " << i;
+    }
+}
+
+// The title mode's 1.2 and odd window sizes: each screen pixel shows one frame pixel, or the
+// blend of two neighbours where it straddles their edge, never more.
+TEST(ScaleSteps, BlendOnlyAcrossAnEdgeAndSymmetricEndToEnd) {
+    struct Row {
+        int frame, prescaled, picture;
+    };
+    const Row rows[] = {{200, 400, 480}, {200, 800, 960},   {640, 1280, 1440}, {320, 960, 1024},
+                        {640, 640, 700}, {200, 1000, 1080}, {640, 640, 320}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.frame << " -> " << row.prescaled << " -> " << row.picture);
+        const std::vector<ScaleStep> steps = ScaleSteps(row.frame, row.prescaled, row.picture);
+        ASSERT_EQ(static_cast<int>(steps.size()), row.picture);
+        EXPECT_EQ(steps.front().first, 0);
+        EXPECT_EQ(steps.back().second, row.frame - 1);
+        int blended = 0;
+        for (int i = 0; i < row.picture; ++i) {
+            const ScaleStep& step = steps[i];
+            ASSERT_TRUE(step.second == step.first || step.second == step.first + 1) << i;
+            ASSERT_EQ(step.weight == 0, step.second == step.first) << i;
+            ASSERT_LT(step.weight, 256) << i;
+            if (i > 0) {
+                ASSERT_GE(step.first, steps[i - 1].first) << i;
+            }
+            // A mirror image of the frame scales to the mirror image of the picture.
+            const ScaleStep& mirror = steps[row.picture - 1 - i];
+            const int mirroredFirst = row.frame - 1 - step.second;
+            ASSERT_EQ(mirror.first, step.weight == 0 ? row.frame - 1 - step.first : mirroredFirst) << i;
+            if (step.weight) {
+                ASSERT_NEAR(mirror.weight, 256 - step.weight, 1) << i;
+            }
+            blended += step.weight != 0;
+        }
+        // A soft edge is one prescaled pixel wide: where prescaling by whole multiples already
+        // did most of the work, most screen pixels show one frame pixel alone.
+        if (row.prescaled >= 2 * row.frame) {
+            EXPECT_LE(blended, row.picture - row.prescaled + row.frame) << blended;
+        }
+    }
+}
+
+TEST(ScalePicture, WholeMultiplesRepeatEachPixel) {
+    const std::uint32_t frame[] = {1, 2, 3, 4, 5, 6};  // 3 x 2
+    PictureLayout layout;
+    layout.picture = {1, 1, 6, 4};  // where it stands is the caller's business: rows start at `out`
+    layout.prescaleWidth = 6;
+    layout.prescaleHeight = 4;
+    std::vector<std::uint32_t> out(7 * 4, 0);
+    ScalePicture(frame, 3, 2, layout, out.data(), 7);
+    const std::vector<std::uint32_t> expected = {1, 1, 2, 2, 3, 3, 0,  //
+                                                 1, 1, 2, 2, 3, 3, 0,  //
+                                                 4, 4, 5, 5, 6, 6, 0,  //
+                                                 4, 4, 5, 5, 6, 6, 0};
+    EXPECT_EQ(out, expected);
+}
+
+TEST(ScalePicture, AnEdgeBlendsEachChannelOnItsOwn) {
+    // Red over blue, two rows stretched to five: only the row on their edge mixes.
+    const std::uint32_t frame[] = {0xFF0000, 0x0000FF};
+    PictureLayout layout;
+    layout.picture = {0, 0, 1, 5};
+    layout.prescaleWidth = 1;
+    layout.prescaleHeight = 4;
+    layout.smooth = true;
+    std::uint32_t out[5] = {};
+    ScalePicture(frame, 1, 2, layout, out, 1);
+    EXPECT_EQ(out[0], 0xFF0000u);
+    EXPECT_EQ(out[4], 0x0000FFu);
+    for (int y = 1; y < 4; ++y) {
+        const std::uint32_t red = out[y] >> 16, green = out[y] >> 8 & 0xFF, blue = out[y] & 0xFF;
+        EXPECT_EQ(green, 0u) << y;
+        EXPECT_GE(red + blue, 254u) << y;
+        EXPECT_LE(red + blue, 255u) << y;
+        EXPECT_LE(blue, out[y + 1] & 0xFF) << y;
+    }
+    EXPECT_EQ(out[2], 0x7F007Fu);  // the middle row sits exactly on the edge
+}
+
+}  // namespace
+}  // namespace pelvorin

@@ -1,0 +1,254 @@
+// pelvorin-xprobe: looks at the game's window from outside, for the window tests and
+// tools/measure-window. Talks to the X server named by DISPLAY.
+//
+//   window NAME MS          waits for a shown window titled NAME; prints its id
+//   gone ID MS              waits until the window is no more
+//   match ID PNG MS [OUT]   waits until the window's pixels are exactly the PNG's; on a timeout
+//                           says how they differ and writes what it saw to OUT (PPM)
+//   close ID                asks the window to close, as a window manager's close button does
+//   picture NAME MS         waits for a window titled NAME to show anything but black; prints
+//                           the wall-clock time of that in nanoseconds (as date +%s%N)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "snapshot.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Display* display = nullptr;
+bool badWindow = false;
+
+int OnError(Display*, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadMatch || error->error_code == BadDrawable)
+        badWindow = true;
+    return 0;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+std::string NameOf(Window window) {
+    std::string name;
+    XTextProperty property;
+    if (XGetWMName(display, window, &property) && property.value) {
+        name.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+        XFree(property.value);
+    }
+    return name;
+}
+
+bool Viewable(Window window) {
+    XWindowAttributes attributes;
+    badWindow = false;
+    return XGetWindowAttributes(display, window, &attributes) && !badWindow &&
+           attributes.map_state == IsViewable;
+}
+
+std::optional<Window> FindWindow(const std::string& name) {
+    Window root = DefaultRootWindow(display), parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i)
+        if (NameOf(children[i]) == name && Viewable(children[i])) found = children[i];
+    if (children) XFree(children);
+    return found;
+}
+
+std::optional<Image> Capture(Window window) {
+    XWindowAttributes attributes;
+    badWindow = false;
+    if (!XGetWindowAttributes(display, window, &attributes) || badWindow) return std::nullopt;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    if (!image || badWindow) return std::nullopt;
+    Image result{attributes.width, attributes.height, {}};
+    result.rgb.reserve(static_cast<std::size_t>(result.width) * result.height * 3);
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<std::uint8_t>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+    };
+    for (int y = 0; y < result.height; ++y)
+        for (int x = 0; x < result.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            result.rgb.push_back(channel(pixel, image->red_mask));
+            result.rgb.push_back(channel(pixel, image->green_mask));
+            result.rgb.push_back(channel(pixel, image->blue_mask));
+        }
+    XDestroyImage(image);
+    return result;
+}
+
+bool Expired(Clock::time_point start, long milliseconds) {
+    return Clock::now() - start > std::chrono::milliseconds(milliseconds);
+}
+
+void Rest(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int WaitForWindow(const std::string& name, long milliseconds) {
+    const auto start = Clock::now();
+    for (;;) {
+        if (const auto window = FindWindow(name)) {
+            std::printf("%lu\n", *window);
+            return 0;
+        }
+        if (Expired(start, milliseconds)) break;
+        Rest(10);
+    }
+    std::fprintf(stderr, "pelvorin-xprobe: no window \"%s\" within %ld ms\n", name.c_str(), milliseconds);
+    return 1;
+}
+
+int WaitGone(Window window, long milliseconds) {
+    const auto start = Clock::now();
+    while (Viewable(window)) {
+        if (Expired(start, milliseconds)) {
+            std::fprintf(stderr, "pelvorin-xprobe: window %lu still there after %ld ms\n", window,
+                         milliseconds);
+            return 1;
+        }
+        Rest(10);
+    }
+    return 0;
+}
+
+void WritePpm(const Image& image, const std::string& path) {
+    if (FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
+        std::fwrite(image.rgb.data(), 1, image.rgb.size(), file);
+        std::fclose(file);
+    }
+}
+
+int Match(Window window, const std::string& png, long milliseconds, const std::string& out) {
+    Image expected;
+    if (!pelvorin::ReadPng(png, expected.width, expected.height, expected.rgb)) {
+        std::fprintf(stderr, "pelvorin-xprobe: cannot read %s\n", png.c_str());
+        return 2;
+    }
+    const auto start = Clock::now();
+    std::optional<Image> seen;
+    for (;;) {
+        seen = Capture(window);
+        if (seen && seen->width == expected.width && seen->height == expected.height &&
+            seen->rgb == expected.rgb)
+            return 0;
+        if (Expired(start, milliseconds)) break;
+        Rest(20);
+    }
+    if (!seen) {
+        std::fprintf(stderr, "pelvorin-xprobe: window %lu cannot be read\n", window);
+        return 1;
+    }
+    if (!out.empty()) WritePpm(*seen, out);
+    if (seen->width != expected.width || seen->height != expected.height) {
+        std::fprintf(stderr, "pelvorin-xprobe: the window is %dx%d, %s is %dx%d\n", seen->width, seen->height,
+                     png.c_str(), expected.width, expected.height);
+        return 1;
+    }
+    long differing = 0, first = -1;
+    for (std::size_t i = 0; i < expected.rgb.size(); i += 3)
+        if (std::memcmp(&expected.rgb[i], &seen->rgb[i], 3) != 0) {
+            if (first < 0) first = static_cast<long>(i / 3);
+            ++differing;
+        }
+    const long x = first % expected.width, y = first / expected.width;
+    const std::size_t at = static_cast<std::size_t>(first) * 3;
+    std::fprintf(
+        stderr,
+        "pelvorin-xprobe: %ld pixels differ from %s; the first at (%ld, %ld) is %d,%d,%d, not %d,%d,%d\n",
+        differing, png.c_str(), x, y, seen->rgb[at], seen->rgb[at + 1], seen->rgb[at + 2], expected.rgb[at],
+        expected.rgb[at + 1], expected.rgb[at + 2]);
+    return 1;
+}
+
+int Close(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return badWindow ? 1 : 0;
+}
+
+int WaitForPicture(const std::string& name, long milliseconds) {
+    const auto start = Clock::now();
+    for (;;) {
+        if (const auto window = FindWindow(name))
+            if (const auto image = Capture(*window)) {
+                for (const std::uint8_t level : image->rgb)
+                    if (level != 0) {
+                        const auto now = std::chrono::system_clock::now().time_since_epoch();
+                        std::printf("%lld\n",
+                                    static_cast<long long>(
+                                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                        return 0;
+                    }
+            }
+        if (Expired(start, milliseconds)) break;
+        Rest(1);
+    }
+    std::fprintf(stderr, "pelvorin-xprobe: no picture in \"%s\" within %ld ms\n", name.c_str(), milliseconds);
+    return 1;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: pelvorin-xprobe window NAME MS | gone ID MS | match ID PNG MS [OUT] | close ID |"
+                 " picture NAME MS\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "pelvorin-xprobe: cannot open the display\n");
+        return 2;
+    }
+    XSetErrorHandler(OnError);
+    const std::string command = argv[1];
+    auto number = [&](int i) { return i < argc ? std::strtol(argv[i], nullptr, 10) : 0L; };
+    auto id = [&](int i) { return static_cast<Window>(std::strtoul(argv[i], nullptr, 0)); };
+    int status = 2;
+    if (command == "window" && argc == 4)
+        status = WaitForWindow(argv[2], number(3));
+    else if (command == "gone" && argc == 4)
+        status = WaitGone(id(2), number(3));
+    else if (command == "match" && (argc == 5 || argc == 6))
+        status = Match(id(2), argv[3], number(4), argc == 6 ? argv[5] : "");
+    else if (command == "close" && argc == 3)
+        status = Close(id(2));
+    else if (command == "picture" && argc == 4)
+        status = WaitForPicture(argv[2], number(3));
+    else
+        status = Usage();
+    XCloseDisplay(display);
+    return status;
+}
