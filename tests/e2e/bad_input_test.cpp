@@ -1,0 +1,260 @@
+// Bad answers at the prompts, played whole by pelvorin-replay from the bad_input_* scripts: the
+// full line and its beeps, every kind of rejected line with its report on the right rows, and
+// rejections that run the window down to its bottom and scroll it, picture and all, while the
+// bottom row with the version label stays as it was.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "screen_reader.hpp"
+
+namespace pelvorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string anglePrompt = " Heittokulma : ";
+const std::string speedPrompt = " Kelaus nopeus (1 - 10) : ";
+const std::string redo = "Redo from start";
+constexpr char fullBlock = '\xDB';  // the cursor block in overwrite mode over an empty cell
+constexpr int ink = 11;             // the colour the scene leaves current for the prompts
+
+struct ReplayRun {
+    int status = -1;
+    std::string out, err;
+    fs::path folder;
+
+    ScreenReader Snap(const std::string& name) const {
+        ScreenReader screen;
+        EXPECT_TRUE(screen.Load((folder / name).string())) << name;
+        return screen;
+    }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+ReplayRun Replay(const std::string& script) {
+    ReplayRun run;
+    run.folder = fs::path(PELVORIN_BAD_INPUT_RUNS) / script;
+    fs::remove_all(run.folder);
+    fs::create_directories(run.folder);
+    const fs::path scriptPath = fs::path(PELVORIN_E2E_SCRIPTS) / (script + ".replay");
+    const std::string command = "cd '" + run.folder.string() + "' && '" PELVORIN_REPLAY "' '" +
+                                scriptPath.string() + "' --beeps > out.txt 2> err.txt";
+    const int result = std::system(command.c_str());
+    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    run.out = ReadAll(run.folder / "out.txt");
+    run.err = ReadAll(run.folder / "err.txt");
+    return run;
+}
+
+// What a screen should show: the texts written since the picture of a fresh turn, placed by
+// row and column as if the window went on below row 29, and wrapping at column 80; every other
+// cell is the fresh turn's, moved up by `scrolled` rows, or black where nothing moved in.
+struct Expected {
+    static constexpr char cursorOverByte = '\0';  // the block over a typed byte: lit in the ink
+    std::map<std::pair<int, int>, char> cells;
+    int scrolled = 0;
+
+    void Write(int row, int column, std::string_view text) {
+        for (char c : text) {
+            cells[{row, column}] = c;
+            if (++column > 80) {
+                column = 1;
+                ++row;
+            }
+        }
+    }
+};
+
+void ExpectScreen(const ScreenReader& screen, const ScreenReader& turn, const Expected& expected) {
+    for (int row = 1; row <= 30; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            const std::string where = "row " + std::to_string(row) + ", column " + std::to_string(column);
+            if (row == 30) {
+                ASSERT_TRUE(screen.SameCell(row, column, turn, row)) << where << ": the bottom row changed";
+                continue;
+            }
+            const int was = row + expected.scrolled;  // the row it showed before the window moved
+            if (const auto text = expected.cells.find({was, column}); text != expected.cells.end()) {
+                if (text->second == Expected::cursorOverByte) {
+                    ASSERT_EQ(screen.CellColour(row, column), ink) << where;
+                    continue;
+                }
+                ASSERT_EQ(screen.Character(row, column), text->second) << where;
+                if (text->second != ' ') {
+                    ASSERT_EQ(screen.CellColour(row, column), ink) << where;
+                }
+            } else if (was <= 29) {
+                ASSERT_TRUE(screen.SameCell(row, column, turn, was)) << where << " is not row " << was << " moved up";
+            } else {
+                ASSERT_EQ(screen.CellColour(row, column), 0) << where;
+            }
+        }
+}
+
+// Where byte `index` of an answer to the angle prompt stands.
+std::pair<int, int> CellOfByte(int index) {
+    const int offset = 2 + static_cast<int>(anglePrompt.size()) + index;
+    return {20 + offset / 80, offset % 80 + 1};
+}
+
+TEST(BadInput, TheLineHolds255BytesAndEveryWayToGrowItBeeps) {
+    const ReplayRun run = Replay("bad_input_long_line");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "*Break*");
+    // One beep each for the typed byte, Right, Tab and the inserted byte; none for overwriting.
+    EXPECT_EQ(run.err, "beeps: 4\n");
+    const ScreenReader turn = run.Snap("turn.png");
+
+    const std::string full = std::string(254, '0') + "9";
+    const std::string overwritten = "5" + full.substr(1);
+    ASSERT_EQ(CellOfByte(254), std::make_pair(23, 32));
+    struct Case {
+        const char* snap;
+        const std::string& line;
+        int cursor;  // the edit position
+    };
+    const Case cases[] = {
+        {"full.png", full, 255},          {"refused-typed.png", full, 255}, {"refused-right.png", full, 255},
+        {"refused-tab.png", full, 255},   {"refused-inserted.png", full, 0},
+        {"overwritten.png", overwritten, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.snap);
+        Expected expected;
+        expected.Write(20, 3, anglePrompt + c.line);
+        const auto [row, column] = CellOfByte(c.cursor);
+        // At the end the block stands over an empty cell: a 256th byte would show under it.
+        expected.cells[{row, column}] = c.cursor == 255 ? fullBlock : Expected::cursorOverByte;
+        ExpectScreen(run.Snap(c.snap), turn, expected);
+    }
+
+    // 5 and 254 digits is far beyond single precision: the report starts below the line's last row.
+    Expected overflow;
+    overflow.Write(20, 3, anglePrompt + overwritten);
+    overflow.Write(25, 1, "Overflow");
+    overflow.Write(26, 1, redo);
+    overflow.Write(27, 1, anglePrompt + fullBlock);
+    ExpectScreen(run.Snap("overflow.png"), turn, overflow);
+
+    // The answer after the report is taken: 45 lands in the lake.
+    EXPECT_EQ(run.Snap("reel.png").Text(20, 3, static_cast<int>(speedPrompt.size())), speedPrompt);
+}
+
+TEST(BadInput, EveryRejectedFormIsReportedBelowItAndAskedForAgain) {
+    const ReplayRun run = Replay("bad_input_forms");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "*Break*");
+    EXPECT_EQ(run.err, "beeps: 0\n");
+    const ScreenReader turn = run.Snap("turn.png");
+
+    struct Case {
+        const char* snap;
+        std::string answer;
+        std::string report;  // before "Redo from start"; empty for a line that is simply no number
+    };
+    const Case cases[] = {
+        {"form-1.png", "1,5", ""},
+        {"form-2.png", "abc", ""},
+        {"form-3.png", "90 x", ""},
+        {"form-4.png", "1+2", ""},
+        {"form-5.png", "5.5%", "Type mismatch"},
+        {"form-6.png", "70000%", "Type mismatch"},
+        {"form-7.png", "1E39", "Overflow"},
+        {"form-8.png", "1D400", "Overflow"},
+        {"form-9.png", "&H10000", "Overflow"},
+        {"form-10.png", "-3.5E38", "Overflow"},
+        {"form-11.png", "32768%", "Type mismatch"},
+        {"form-12.png", "2147483648&", "Type mismatch"},
+        {"form-13.png", "&O200000", "Overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        // Row 21 stays empty; the prompt comes again from column 1, the block after it.
+        Expected expected;
+        expected.Write(20, 3, anglePrompt + c.answer);
+        int row = 22;
+        if (!c.report.empty()) expected.Write(row++, 1, c.report);
+        expected.Write(row++, 1, redo);
+        expected.Write(row, 1, anglePrompt + fullBlock);
+        ExpectScreen(run.Snap(c.snap), turn, expected);
+    }
+    // "1E" is 1: into the lake.
+    EXPECT_EQ(run.Snap("accepted-1E.png").Text(20, 3, static_cast<int>(speedPrompt.size())), speedPrompt);
+}
+
+struct Answer {
+    const char* text;
+    const char* report;
+};
+// As bad_input_scroll types them.
+constexpr Answer scrollAnswers[] = {
+    {"abc", nullptr},          {"1,5", nullptr},          {"90 x", nullptr},    {"1+2", nullptr},
+    {"5.5%", "Type mismatch"}, {"70000%", "Type mismatch"}, {"1E39", "Overflow"}, {"1D400", "Overflow"},
+    {"&H10000", "Overflow"},   {"abc", nullptr},          {"abc", nullptr},     {"abc", nullptr},
+};
+
+// The screen after the first `count` rejections of bad_input_scroll.
+Expected AfterRejections(int count) {
+    Expected expected;
+    int prompt = 20, column = 3;
+    for (int i = 0; i < count; ++i) {
+        expected.Write(prompt, column, anglePrompt + scrollAnswers[i].text);
+        int row = prompt + 2;
+        if (scrollAnswers[i].report) expected.Write(row++, 1, scrollAnswers[i].report);
+        expected.Write(row++, 1, redo);
+        prompt = row;
+        column = 1;
+    }
+    expected.Write(prompt, column, anglePrompt + fullBlock);
+    expected.scrolled = std::max(0, prompt - 29);
+    return expected;
+}
+
+TEST(BadInput, RejectionsScrollTheWindowPictureAndAllButNeverTheBottomRow) {
+    const ReplayRun run = Replay("bad_input_scroll");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "*Break*");
+    const ScreenReader turn = run.Snap("turn.png");
+
+    struct Case {
+        const char* snap;
+        int rejections;
+        int scrolled;
+    };
+    const Case cases[] = {
+        {"after-4.png", 4, 3},     // the fourth reaches the bottom
+        {"after-9.png", 9, 23},    // the tally and the angler have gone off the top
+        {"after-12.png", 12, 32},  // nothing of the picture is left above row 30
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.snap);
+        const Expected expected = AfterRejections(c.rejections);
+        ASSERT_EQ(expected.scrolled, c.scrolled);
+        const ScreenReader screen = run.Snap(c.snap);
+        ExpectScreen(screen, turn, expected);
+        EXPECT_EQ(screen.Text(30, 70, 8), "v. 0.01a");
+    }
+    // The game goes on: the next answer is taken and the scene is drawn afresh.
+    const ScreenReader reel = run.Snap("reel.png");
+    EXPECT_EQ(reel.Text(20, 3, static_cast<int>(speedPrompt.size())), speedPrompt);
+    EXPECT_EQ(reel.Text(30, 70, 8), "v. 0.01a");
+}
+
+}  // namespace
+}  // namespace pelvorin
