@@ -44,8 +44,9 @@ start_x() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
+# start_game [NAME=VALUE...]: the game, with those in its environment.
 start_game() {
-    "$game" >"$work/stdout" 2>"$work/stderr" &
+    env "$@" "$game" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=$("$xprobe" window Pelvorin 10000) || fail "no window"
     # No window manager here: the keyboard goes where the focus is put.
@@ -91,10 +92,12 @@ case $case_name in
 play)
     run_replay play.replay
     start_x
-    start_game
+    # A sound device that plays to nowhere: the editor's beep must not hold the game up.
+    start_game SDL_AUDIODRIVER=dummy
     expect_alive 0.5  # some of the intro
     xdotool key space
     expect_screen turn.png
+    xdotool key Up
     xdotool type 90
     expect_screen angle.png
     xdotool key Return

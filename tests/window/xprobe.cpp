@@ -77,22 +77,46 @@ std::optional<Image> Capture(Window window) {
     XSync(display, False);
     if (!image || badWindow) return std::nullopt;
     Image result{attributes.width, attributes.height, {}};
-    result.rgb.reserve(static_cast<std::size_t>(result.width) * result.height * 3);
-    auto channel = [](unsigned long pixel, unsigned long mask) {
+    result.rgb.resize(static_cast<std::size_t>(result.width) * result.height * 3);
+    struct Channel {
         int shift = 0;
+        unsigned long mask = 0;
+        std::uint8_t Of(unsigned long pixel) const {
+            const unsigned long level = (pixel >> shift) & mask;
+            return static_cast<std::uint8_t>(mask == 255 ? level : level * 255 / (mask ? mask : 1));
+        }
+    };
+    auto channel = [](unsigned long mask) {
+        Channel c;
         while (mask && !(mask & 1)) {
             mask >>= 1;
-            ++shift;
+            ++c.shift;
         }
-        return static_cast<std::uint8_t>(((pixel >> shift) & mask) * 255 / (mask ? mask : 1));
+        c.mask = mask;
+        return c;
     };
-    for (int y = 0; y < result.height; ++y)
-        for (int x = 0; x < result.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            result.rgb.push_back(channel(pixel, image->red_mask));
-            result.rgb.push_back(channel(pixel, image->green_mask));
-            result.rgb.push_back(channel(pixel, image->blue_mask));
+    const Channel red = channel(image->red_mask), green = channel(image->green_mask),
+                  blue = channel(image->blue_mask);
+    // Pixel by pixel through XGetPixel takes longer than the game needs for its first picture.
+    const bool words = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    std::uint8_t* out = result.rgb.data();
+    for (int y = 0; y < result.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(image->data) +
+                          static_cast<std::size_t>(y) * image->bytes_per_line;
+        for (int x = 0; x < result.width; ++x, out += 3) {
+            unsigned long pixel;
+            if (words) {
+                std::uint32_t word;
+                std::memcpy(&word, row + 4 * x, 4);
+                pixel = word;
+            } else {
+                pixel = XGetPixel(image, x, y);
+            }
+            out[0] = red.Of(pixel);
+            out[1] = green.Of(pixel);
+            out[2] = blue.Of(pixel);
         }
+    }
     XDestroyImage(image);
     return result;
 }
@@ -195,20 +219,41 @@ int Close(Window window) {
     return badWindow ? 1 : 0;
 }
 
+// Anything but black, read straight from the image: converting every pixel would make the
+// probe slower to notice than the game is to draw.
+bool ShowsAnything(Window window) {
+    XWindowAttributes attributes;
+    badWindow = false;
+    if (!XGetWindowAttributes(display, window, &attributes) || badWindow) return false;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    if (!image || badWindow) return false;
+    const unsigned long colour = image->red_mask | image->green_mask | image->blue_mask;
+    bool any = false;
+    for (int y = 0; y < image->height && !any; ++y) {
+        if (image->bits_per_pixel == 32) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(
+                image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
+            for (int x = 0; x < image->width && !any; ++x) any = (row[x] & colour) != 0;
+        } else {
+            for (int x = 0; x < image->width && !any; ++x) any = (XGetPixel(image, x, y) & colour) != 0;
+        }
+    }
+    XDestroyImage(image);
+    return any;
+}
+
 int WaitForPicture(const std::string& name, long milliseconds) {
     const auto start = Clock::now();
+    std::optional<Window> window;
     for (;;) {
-        if (const auto window = FindWindow(name))
-            if (const auto image = Capture(*window)) {
-                for (const std::uint8_t level : image->rgb)
-                    if (level != 0) {
-                        const auto now = std::chrono::system_clock::now().time_since_epoch();
-                        std::printf("%lld\n",
-                                    static_cast<long long>(
-                                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-                        return 0;
-                    }
-            }
+        if (!window) window = FindWindow(name);
+        if (window && ShowsAnything(*window)) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::printf("%lld\n", static_cast<long long>(
+                                      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            return 0;
+        }
         if (Expired(start, milliseconds)) break;
         Rest(1);
     }

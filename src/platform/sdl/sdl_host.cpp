@@ -84,10 +84,9 @@ std::string Failure(const char* what) {
 
 struct SdlHost::Window {
     SDL_Window* window = nullptr;
+    // With a graphics card: the frame as a texture, blown up by whole multiples on the card.
+    // Without one, no renderer: ScalePicture writes the picture straight into the window.
     SDL_Renderer* renderer = nullptr;
-    // With a graphics card: the frame as it is, then blown up by whole multiples on the card.
-    // Without one: the picture at its size on the screen, scaled by ScalePicture.
-    bool onCard = true;
     SDL_Texture* texture = nullptr;
     SDL_Texture* prescaled = nullptr;
     int textureWidth = 0, textureHeight = 0;
@@ -96,7 +95,8 @@ struct SdlHost::Window {
     bool vsync = false;
     bool shown = false;  // the window is on the screen
     int frameWidth = 0, frameHeight = 0;
-    std::vector<std::uint32_t> frame;  // the last frame shown, through its palette
+    std::vector<std::uint32_t> frame;   // the last frame shown, through its palette
+    std::vector<std::uint32_t> scaled;  // the picture, for a window whose pixels are not XRGB
     std::optional<std::uint64_t> shownVersion;
     bool repaint = false;
 
@@ -140,16 +140,16 @@ struct SdlHost::Window {
     }
 
     std::optional<std::string> Open() {
-        // Made hidden at 1x, then sized once we know what the desktop holds.
-        window = SDL_CreateWindow("Pelvorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sceneWidth,
-                                  sceneHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        // Hidden until the game enters its first mode.
+        const int scale = ScaleForDesktop();
+        window =
+            SDL_CreateWindow("Pelvorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sceneWidth * scale,
+                             sceneHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window) return Failure("cannot create the game's window");
         SDL_SetWindowMinimumSize(window, sceneWidth / 2, sceneHeight / 2);
-        const int scale = ScaleForDesktop();
-        SDL_SetWindowSize(window, sceneWidth * scale, sceneHeight * scale);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (MayHaveGraphicsCard())
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         // A graphics library that draws with the processor costs many times what our own
         // scaling does, and keeps a thread per core busy.
         if (renderer && DrawsWithProcessor()) {
@@ -157,16 +157,24 @@ struct SdlHost::Window {
             renderer = nullptr;
         }
         if (!renderer) {
-            onCard = false;
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+            if (!SDL_GetWindowSurface(window)) return Failure("cannot draw into the game's window");
+            return std::nullopt;
         }
-        if (!renderer) return Failure("cannot draw into the game's window");
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
         targetsWork = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        vsync = onCard && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         return std::nullopt;
+    }
+
+    // Where the kernel offers no graphics device, any graphics library draws with the
+    // processor; trying one first would only cost a tenth of a second at the start.
+    static bool MayHaveGraphicsCard() {
+        const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver != "x11" && driver != "wayland" && driver != "KMSDRM") return true;
+        std::error_code error;
+        return std::filesystem::exists("/dev/dri", error);
     }
 
     bool DrawsWithProcessor() {
@@ -185,12 +193,13 @@ struct SdlHost::Window {
         return false;
     }
 
+    // The window's frame counts once the window exists and the window manager has said how big it is.
     int ScaleForDesktop() {
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+        const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
             top = left = bottom = right = 0;
         return OpeningScale(usable.w - left - right, usable.h - top - bottom);
     }
@@ -198,7 +207,7 @@ struct SdlHost::Window {
     void Show() {
         SDL_ShowWindow(window);
         shown = true;
-        // Window managers tell the frame's size only once the window is up: shrink if it must.
+        // Window managers tell the frame's size only once the window is up: smaller if it must be.
         const int scale = ScaleForDesktop();
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
@@ -206,9 +215,6 @@ struct SdlHost::Window {
             SDL_SetWindowSize(window, sceneWidth * scale, sceneHeight * scale);
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
     }
 
     void NewMode(const Frame& mode) {
@@ -225,7 +231,7 @@ struct SdlHost::Window {
         Render();
     }
 
-    // Makes `texture` `width` x `height`, streaming; false when the renderer cannot.
+    // Makes `texture` `width` x `height`, streaming; false when the card cannot.
     bool Texture(int width, int height) {
         if (texture && width == textureWidth && height == textureHeight) return true;
         if (texture) SDL_DestroyTexture(texture);
@@ -250,45 +256,43 @@ struct SdlHost::Window {
 
     // Nearest-neighbour up to the largest whole multiple that fits, so every game pixel is a
     // block of equal size; only what is left, less than one more multiple, is stretched
-    // linearly. An edge between two game pixels is then at most one screen pixel soft, and at a
-    // whole multiple there is no second step and nothing soft at all. (Linear all the way blurs
-    // every pixel at 1.2x in title mode; nearest all the way makes rows of uneven height.)
+    // linearly. An edge between two game pixels is then softened over one prescaled pixel (one
+    // or two screen pixels take a mix, all others show one game pixel), and at a whole multiple
+    // nothing is mixed at all. Linear all the way would blur every pixel of title mode's 1.2;
+    // nearest all the way would give rows of uneven height.
+    bool Visible() const {
+        return window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+    }
+
     void Render() {
         repaint = false;
-        if (!renderer || !shownVersion || frame.empty()) return;
-        if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+        if (!shownVersion || frame.empty() || !Visible()) return;
+        if (renderer)
+            RenderOnCard();
+        else
+            RenderIntoWindow();
+    }
+
+    void RenderOnCard() {
         int outputWidth = 0, outputHeight = 0;
         if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) return;
         const PictureLayout layout = LayoutPicture(outputWidth, outputHeight, frameWidth, frameHeight);
         const PictureRect& area = layout.picture;
-        if (area.width <= 0 || area.height <= 0) return;
-        SDL_Texture* source = nullptr;
-        if (onCard) {
-            if (!Texture(frameWidth, frameHeight)) return;
-            SDL_UpdateTexture(texture, nullptr, frame.data(),
-                              frameWidth * static_cast<int>(sizeof(std::uint32_t)));
-            source = texture;
-            if (layout.smooth && targetsWork && Prescale(layout.prescaleWidth, layout.prescaleHeight)) {
-                SDL_SetRenderTarget(renderer, prescaled);
-                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer, nullptr);
-                source = prescaled;
-            }
-        } else {
-            if (!Texture(area.width, area.height)) return;
-            void* texels = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(texture, nullptr, &texels, &pitch) != 0) return;
-            ScalePicture(frame.data(), frameWidth, frameHeight, layout, static_cast<std::uint32_t*>(texels),
-                         pitch / static_cast<int>(sizeof(std::uint32_t)));
-            SDL_UnlockTexture(texture);
-            source = texture;
+        if (area.width <= 0 || area.height <= 0 || !Texture(frameWidth, frameHeight)) return;
+        SDL_UpdateTexture(texture, nullptr, frame.data(),
+                          frameWidth * static_cast<int>(sizeof(std::uint32_t)));
+        SDL_Texture* source = texture;
+        if (layout.smooth && targetsWork && Prescale(layout.prescaleWidth, layout.prescaleHeight)) {
+            SDL_SetRenderTarget(renderer, prescaled);
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer, nullptr);
+            source = prescaled;
         }
-        const SDL_Rect picture{area.x, area.y, area.width, area.height};
         if (area.width < outputWidth || area.height < outputHeight) {
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
             SDL_RenderClear(renderer);
         }
+        const SDL_Rect picture{area.x, area.y, area.width, area.height};
         SDL_RenderCopy(renderer, source, nullptr, &picture);
         const Pacer::Time before = Clock();
         SDL_RenderPresent(renderer);
@@ -296,6 +300,37 @@ struct SdlHost::Window {
             SDL_RenderSetVSync(renderer, 0);
             vsync = false;
         }
+    }
+
+    void RenderIntoWindow() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) return;
+        const PictureLayout layout = LayoutPicture(surface->w, surface->h, frameWidth, frameHeight);
+        const PictureRect& area = layout.picture;
+        if (area.width <= 0 || area.height <= 0) return;
+        const SDL_Rect bands[] = {
+            {0, 0, surface->w, area.y},
+            {0, area.y + area.height, surface->w, surface->h - area.y - area.height},
+            {0, area.y, area.x, area.height},
+            {area.x + area.width, area.y, surface->w - area.x - area.width, area.height}};
+        for (const SDL_Rect& band : bands)
+            if (band.w > 0 && band.h > 0) SDL_FillRect(surface, &band, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        auto* corner = static_cast<std::uint8_t*>(surface->pixels) + area.y * surface->pitch +
+                       area.x * surface->format->BytesPerPixel;
+        if (surface->format->format == SDL_PIXELFORMAT_XRGB8888) {
+            ScalePicture(frame.data(), frameWidth, frameHeight, layout,
+                         reinterpret_cast<std::uint32_t*>(corner),
+                         surface->pitch / static_cast<int>(sizeof(std::uint32_t)));
+        } else {
+            scaled.resize(static_cast<std::size_t>(area.width) * area.height);
+            ScalePicture(frame.data(), frameWidth, frameHeight, layout, scaled.data(), area.width);
+            SDL_ConvertPixels(area.width, area.height, SDL_PIXELFORMAT_XRGB8888, scaled.data(),
+                              area.width * static_cast<int>(sizeof(std::uint32_t)), surface->format->format,
+                              corner, surface->pitch);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(window);
     }
 
     void ToggleFullscreen() {
@@ -430,6 +465,7 @@ std::optional<std::string> SdlHost::Start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The game waits at its prompts for as long as the player likes; the desktop may sleep.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A window among others: the desktop's compositor stays on.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     ChooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -451,7 +487,9 @@ void SdlHost::Poll(const Frame& frame, KeyboardState& keyboard) {
         const Pacer::Time due = w.pacer.Due(Clock());
         w.WaitUntil(due, keyboard);
         if (!w.left) {
-            w.ShowFrame(frame);
+            // Nothing to convert for a minimised window, but the beat goes on: the intro runs
+            // at its pace, and the frame is shown once the window is back.
+            if (w.Visible()) w.ShowFrame(frame);
             w.pacer.Shown(due, Clock());
         }
         showed = true;
@@ -463,7 +501,7 @@ void SdlHost::Poll(const Frame& frame, KeyboardState& keyboard) {
 
 void SdlHost::ModeChanged(const Frame& frame) {
     Window& w = *window_;
-    if (!w.renderer) return;
+    if (!w.window) return;
     w.NewMode(frame);
     if (!w.shown) w.Show();
 }
