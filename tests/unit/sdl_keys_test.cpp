@@ -1,5 +1,5 @@
-// The window's keys: SDL's key events and typed text, through the keyboard watch, as the game
-// reads them with PollKey.
+// The window's keys: key events and typed text from the window system, through the keyboard
+// watch, as the game reads them with PollKey.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,7 @@
 namespace pelvorin {
 namespace {
 
-// USB HID usages, the numbering of SDL's scancodes.
+// USB HID usages, by which the window system numbers its keys.
 namespace usage {
 constexpr int A = 0x04, B = 0x05, C = 0x06, E = 0x08, Q = 0x14, X = 0x1B, Two = 0x1F, Return = 0x28,
               Quote = 0x34, F11 = 0x44, PrintScreen = 0x46, ScrollLock = 0x47, Pause = 0x48, Home = 0x4A,
