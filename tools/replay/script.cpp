@@ -1,5 +1,7 @@
 #include "script.hpp"
 
+#include "screen/codepage.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,20 +10,6 @@
 
 namespace pelvorin::replay {
 namespace {
-
-// Code page 437 bytes 128 to 255.
-constexpr std::array<char32_t, 128> upperHalf = {
-    0xC7,   0xFC,   0xE9,   0xE2,   0xE4,   0xE0,   0xE5,   0xE7,   0xEA,   0xEB,   0xE8,   0xEF,   0xEE,
-    0xEC,   0xC4,   0xC5,   0xC9,   0xE6,   0xC6,   0xF4,   0xF6,   0xF2,   0xFB,   0xF9,   0xFF,   0xD6,
-    0xDC,   0xA2,   0xA3,   0xA5,   0x20A7, 0x192,  0xE1,   0xED,   0xF3,   0xFA,   0xF1,   0xD1,   0xAA,
-    0xBA,   0xBF,   0x2310, 0xAC,   0xBD,   0xBC,   0xA1,   0xAB,   0xBB,   0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x3B1,  0xDF,   0x393,  0x3C0,  0x3A3,  0x3C3,  0xB5,   0x3C4,
-    0x3A6,  0x398,  0x3A9,  0x3B4,  0x221E, 0x3C6,  0x3B5,  0x2229, 0x2261, 0xB1,   0x2265, 0x2264, 0x2320,
-    0x2321, 0xF7,   0x2248, 0xB0,   0x2219, 0xB7,   0x221A, 0x207F, 0xB2,   0x25A0, 0xA0,
-};
 
 // Where a character sits on a US keyboard: the key's scan code and whether Shift is held.
 struct KeyOfCharacter {
@@ -182,39 +170,12 @@ std::optional<TimeOfDay> ReadClock(std::string_view text) {
     return time;
 }
 
-// The next character of UTF-8 text; U+FFFD for a broken sequence.
-char32_t NextCharacter(std::string_view& text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || static_cast<std::size_t>(length) > text.size()) {
-        text.remove_prefix(1);
-        return 0xFFFD;
-    }
-    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next >> 6) != 2) {
-            text.remove_prefix(1);
-            return 0xFFFD;
-        }
-        character = (character << 6) | (next & 0x3F);
-    }
-    text.remove_prefix(length);
-    return character;
-}
-
 }  // namespace
-
-std::uint8_t Cp437Of(char32_t character) {
-    if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
-    const auto at = std::find(upperHalf.begin(), upperHalf.end(), character);
-    return at == upperHalf.end() ? 0 : static_cast<std::uint8_t>(128 + (at - upperHalf.begin()));
-}
 
 std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
     if (name.empty()) return std::nullopt;
     std::string_view afterFirst = name;
-    NextCharacter(afterFirst);
+    TakeUtf8(afterFirst);
     if (afterFirst.empty()) return TypedKeys(name);
 
     const std::vector<std::string_view> parts = SplitCombination(name);
@@ -266,7 +227,7 @@ std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::strin
     std::vector<KeyPress> presses;
     while (!text.empty()) {
         const std::string_view rest = text;
-        const char32_t character = NextCharacter(text);
+        const char32_t character = TakeUtf8(text);
         if (character == '\t') {
             presses.push_back({.scan = scan::Tab, .character = 9});
             continue;

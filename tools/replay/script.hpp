@@ -47,7 +47,5 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name);
 // The presses that type `text` (UTF-8); nullopt, with the offending character in `bad`, when a
 // character has no code page 437 byte or no key.
 std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::string* bad = nullptr);
-// The code page 437 byte of a Unicode character, 0 when there is none.
-std::uint8_t Cp437Of(char32_t character);
 
 }  // namespace pelvorin::replay

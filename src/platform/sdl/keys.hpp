@@ -6,6 +6,7 @@
 #include <deque>
 #include <string_view>
 
+#include "screen/codepage.hpp"
 #include "screen/keyboard.hpp"
 
 namespace pelvorin {
@@ -15,11 +16,6 @@ namespace pelvorin {
 std::uint8_t PcScanOfUsage(int usage);
 // Whether the key with this HID usage is on the numeric keypad (Num Lock itself is not).
 bool IsKeypadUsage(int usage);
-
-// The code page 437 byte of a Unicode character; 0 when the code page has no printable one.
-std::uint8_t Cp437Of(char32_t character);
-// Decodes one character from the front of `text` and drops its bytes; U+FFFD for a bad sequence.
-char32_t TakeUtf8(std::string_view& text);
 
 struct KeyModifiers {
     bool ctrl = false;

@@ -1,0 +1,15 @@
+// The display's character set, code page 437, as typed text meets it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace pelvorin {
+
+// The code page 437 byte of a Unicode character; 0 when the code page has no printable one
+// (the control codes and 127 have glyphs too, but typed they would act as Ctrl keys).
+std::uint8_t Cp437Of(char32_t character);
+// Decodes one character from the front of `text` and drops its bytes; U+FFFD for a bad sequence.
+char32_t TakeUtf8(std::string_view& text);
+
+}  // namespace pelvorin
