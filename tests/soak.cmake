@@ -1,0 +1,11 @@
+# A long game through every ending of a turn, its memory watched from outside. The test plays
+# 5,000 turns; tools/soak plays as many as asked (tools/soak 100000).
+if(TARGET pelvorin-replay)
+  add_executable(pelvorin-soak tests/soak/soak.cpp)
+  target_include_directories(pelvorin-soak PRIVATE tests/e2e)
+  target_link_libraries(pelvorin-soak PRIVATE pelvorin_core pelvorin_snapshot)
+  add_dependencies(pelvorin-soak pelvorin-replay)
+  add_test(NAME soak.5000
+    COMMAND pelvorin-soak $<TARGET_FILE:pelvorin-replay> 5000 ${CMAKE_CURRENT_BINARY_DIR}/soak-runs/5000)
+  set_tests_properties(soak.5000 PROPERTIES TIMEOUT 300)
+endif()
