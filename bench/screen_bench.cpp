@@ -1,12 +1,11 @@
-// The screen's hot paths: clearing, lines, circles, and turning the indexed screen into the
-// 32-bit picture a window shows. Items are pixels written.
+// The screen's hot paths: clearing, lines and circles, short and long, clipped and not. Items
+// are pixels written; the `pixels` counter is the number a call writes, so the time of a call
+// over it is the time of a pixel (tools/bench shows it).
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
+#include "bench_support.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -48,23 +47,25 @@ void BM_ClearScreen(benchmark::State& state) {
         benchmark::DoNotOptimize(screen.console.display.pixels.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() *
-                            static_cast<std::int64_t>(screen.console.display.pixels.size()));
+    const auto pixels = static_cast<std::int64_t>(screen.console.display.pixels.size());
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["pixels"] = static_cast<double>(pixels);
 }
-BENCHMARK(BM_ClearScreen);
+BENCHMARK(BM_ClearScreen)->Apply(bench::FixedIterations);
 
 struct LineCase {
     Point from, to;
+    const char* label;
 };
 // The scene's strokes are short; the fishing line runs long and may leave the screen.
 constexpr LineCase lineCases[] = {
-    {{300, 200}, {310, 203}},     // 0 short
-    {{0, 0}, {639, 479}},         // 1 long diagonal
-    {{20, 300}, {620, 300}},      // 2 long horizontal run
-    {{320, 10}, {330, 470}},      // 3 long steep
-    {{-400, -300}, {1040, 780}},  // 4 clipped at both ends
-    {{200, 200}, {423, 480}},     // 5 clipped at one end, as the shore
-    {{-50, 600}, {700, 500}},     // 6 wholly off the screen
+    {{300, 200}, {310, 203}, "short"},
+    {{0, 0}, {639, 479}, "long diagonal"},
+    {{20, 300}, {620, 300}, "long horizontal run"},
+    {{320, 10}, {330, 470}, "long steep"},
+    {{-400, -300}, {1040, 780}, "long, clipped at both ends"},
+    {{200, 200}, {423, 480}, "clipped at one end, as the shore"},
+    {{-50, 600}, {700, 500}, "wholly off the screen"},
 };
 
 void BM_DrawLine(benchmark::State& state) {
@@ -76,21 +77,24 @@ void BM_DrawLine(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["pixels"] = static_cast<double>(pixels);
+    state.SetLabel(line.label);
 }
-BENCHMARK(BM_DrawLine)->DenseRange(0, 6);
+BENCHMARK(BM_DrawLine)->DenseRange(0, 6)->Apply(bench::FixedIterations);
 
 struct CircleCase {
     ScreenMode mode;
     Point centre;
     int radius;
+    const char* label;
 };
 constexpr CircleCase circleCases[] = {
-    {ScreenMode::Scene, {320, 240}, 10},   // 0 inside, small as the angler's head
-    {ScreenMode::Scene, {320, 240}, 200},  // 1 inside, large
-    {ScreenMode::Scene, {600, 240}, 200},  // 2 clipped on one side
-    {ScreenMode::Scene, {0, 0}, 300},      // 3 clipped, a quarter on screen
-    {ScreenMode::Title, {160, 100}, 90},   // 4 a tunnel ring inside
-    {ScreenMode::Title, {160, 100}, 180},  // 5 a tunnel ring crossing every edge
+    {ScreenMode::Scene, {320, 240}, 10, "small, inside, as the angler's head"},
+    {ScreenMode::Scene, {320, 240}, 200, "large, inside"},
+    {ScreenMode::Scene, {600, 240}, 200, "large, clipped on one side"},
+    {ScreenMode::Scene, {0, 0}, 300, "large, a quarter on the screen"},
+    {ScreenMode::Title, {160, 100}, 90, "tunnel ring, inside"},
+    {ScreenMode::Title, {160, 100}, 180, "tunnel ring, crossing every edge"},
 };
 
 void BM_DrawCircle(benchmark::State& state) {
@@ -102,48 +106,10 @@ void BM_DrawCircle(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * pixels);
+    state.counters["pixels"] = static_cast<double>(pixels);
+    state.SetLabel(circle.label);
 }
-BENCHMARK(BM_DrawCircle)->DenseRange(0, 5);
-
-// What a window does with every changed frame: indexed pixels through the palette to XRGB.
-void BM_PaletteToXrgb(benchmark::State& state) {
-    BenchScreen screen(ScreenMode::Title);
-    const Display& display = screen.console.display;
-    std::vector<std::uint8_t> indexed(640 * 480);
-    for (std::size_t i = 0; i < indexed.size(); ++i) indexed[i] = static_cast<std::uint8_t>(i * 7 + i / 640);
-    std::vector<std::uint32_t> out(indexed.size());
-    for (auto _ : state) {
-        std::array<std::uint32_t, 256> lookup;
-        for (int i = 0; i < 256; ++i) {
-            const Rgb6& c = display.palette[i];
-            lookup[i] =
-                std::uint32_t{Level8(c.red)} << 16 | std::uint32_t{Level8(c.green)} << 8 | Level8(c.blue);
-        }
-        const std::uint8_t* in = indexed.data();
-        std::uint32_t* o = out.data();
-        for (std::size_t i = 0, n = indexed.size(); i < n; ++i) o[i] = lookup[in[i]];
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(indexed.size()));
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(out.size() * sizeof(std::uint32_t)));
-}
-BENCHMARK(BM_PaletteToXrgb);
-
-// The floor for the conversion: copying an already converted frame of the same size.
-void BM_CopyXrgbFrame(benchmark::State& state) {
-    std::vector<std::uint32_t> in(640 * 480, 0x00336699u), out(in.size());
-    for (auto _ : state) {
-        std::memcpy(out.data(), in.data(), out.size() * sizeof(std::uint32_t));
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(out.size() * sizeof(std::uint32_t)));
-}
-BENCHMARK(BM_CopyXrgbFrame);
+BENCHMARK(BM_DrawCircle)->DenseRange(0, 5)->Apply(bench::FixedIterations);
 
 }  // namespace
 }  // namespace pelvorin
