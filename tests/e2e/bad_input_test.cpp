@@ -100,7 +100,8 @@ void ExpectScreen(const ScreenReader& screen, const ScreenReader& turn, const Ex
                     ASSERT_EQ(screen.CellColour(row, column), ink) << where;
                 }
             } else if (was <= 29) {
-                ASSERT_TRUE(screen.SameCell(row, column, turn, was)) << where << " is not row " << was << " moved up";
+                ASSERT_TRUE(screen.SameCell(row, column, turn, was))
+                    << where << " is not row " << was << " moved up";
             } else {
                 ASSERT_EQ(screen.CellColour(row, column), 0) << where;
             }
@@ -130,9 +131,9 @@ TEST(BadInput, TheLineHolds255BytesAndEveryWayToGrowItBeeps) {
         int cursor;  // the edit position
     };
     const Case cases[] = {
-        {"full.png", full, 255},          {"refused-typed.png", full, 255}, {"refused-right.png", full, 255},
-        {"refused-tab.png", full, 255},   {"refused-inserted.png", full, 0},
-        {"overwritten.png", overwritten, 1},
+        {"full.png", full, 255},           {"refused-typed.png", full, 255},
+        {"refused-right.png", full, 255},  {"refused-tab.png", full, 255},
+        {"refused-inserted.png", full, 0}, {"overwritten.png", overwritten, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.snap);
@@ -204,9 +205,10 @@ struct Answer {
 };
 // As bad_input_scroll types them.
 constexpr Answer scrollAnswers[] = {
-    {"abc", nullptr},          {"1,5", nullptr},          {"90 x", nullptr},    {"1+2", nullptr},
-    {"5.5%", "Type mismatch"}, {"70000%", "Type mismatch"}, {"1E39", "Overflow"}, {"1D400", "Overflow"},
-    {"&H10000", "Overflow"},   {"abc", nullptr},          {"abc", nullptr},     {"abc", nullptr},
+    {"abc", nullptr},     {"1,5", nullptr},          {"90 x", nullptr},
+    {"1+2", nullptr},     {"5.5%", "Type mismatch"}, {"70000%", "Type mismatch"},
+    {"1E39", "Overflow"}, {"1D400", "Overflow"},     {"&H10000", "Overflow"},
+    {"abc", nullptr},     {"abc", nullptr},          {"abc", nullptr},
 };
 
 // The screen after the first `count` rejections of bad_input_scroll.

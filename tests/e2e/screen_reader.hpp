@@ -81,9 +81,11 @@ public:
     bool SameCell(int row, int column, const ScreenReader& other, int otherRow) const {
         for (int line = 0; line < cellHeight; ++line) {
             const std::size_t mine = ((static_cast<std::size_t>(row - 1) * cellHeight + line) * 640 +
-                                      static_cast<std::size_t>(column - 1) * cellWidth) * 3;
+                                      static_cast<std::size_t>(column - 1) * cellWidth) *
+                                     3;
             const std::size_t theirs = ((static_cast<std::size_t>(otherRow - 1) * cellHeight + line) * 640 +
-                                        static_cast<std::size_t>(column - 1) * cellWidth) * 3;
+                                        static_cast<std::size_t>(column - 1) * cellWidth) *
+                                       3;
             if (std::memcmp(&rgb_[mine], &other.rgb_[theirs], cellWidth * 3) != 0) return false;
         }
         return true;
@@ -97,7 +99,8 @@ private:
             std::map<std::string, char> all;
             auto add = [&](int c) {
                 const std::uint8_t* glyph = Glyph8x16(static_cast<std::uint8_t>(c));
-                all.emplace(std::string(reinterpret_cast<const char*>(glyph), cellHeight), static_cast<char>(c));
+                all.emplace(std::string(reinterpret_cast<const char*>(glyph), cellHeight),
+                            static_cast<char>(c));
             };
             for (int c = 32; c < 127; ++c) add(c);
             for (int c = 128; c < 256; ++c) add(c);
