@@ -123,25 +123,35 @@ constexpr int AspectOffset(int v, int aspectNumerator) {
     return static_cast<int>((static_cast<std::int64_t>(aspectNumerator) * v + 128) >> 8);
 }
 
+// Calls step(x, y) for every point of one octant of the outline of radius r (0 or more), from
+// (0, r) on: x grows by one a step, y never grows, and the last point has x >= y.
+template <class Step>
+constexpr void WalkOctant(int r, Step&& step) {
+    int x = 0, y = r, d = 1 - r;
+    for (;;) {
+        step(x, y);
+        if (x >= y) return;
+        // Whether y steps down follows no pattern a branch predictor could learn: it is masked
+        // in, not branched on.
+        const int down = d >= 0 ? -1 : 0;
+        d += down & (2 - 2 * y);
+        y += down;
+        d += 2 * x + 3;
+        ++x;
+    }
+}
+
 // Calls visit(dx, dy) for the eight mirrored offsets of every point of one octant of the
 // outline of radius r (0 or more), with the vertical offsets scaled by the aspect. Coinciding
 // offsets come more than once.
 template <class Visit>
 constexpr void TraceCircle(int r, int aspectNumerator, Visit&& visit) {
-    int x = 0, y = r, d = 1 - r;
-    for (;;) {
+    WalkOctant(r, [&](int x, int y) {
         const int sx = AspectOffset(x, aspectNumerator);
         const int sy = AspectOffset(y, aspectNumerator);
         visit(y, sx), visit(-y, sx), visit(y, -sx), visit(-y, -sx);
         visit(x, sy), visit(-x, sy), visit(x, -sy), visit(-x, -sy);
-        if (x >= y) return;
-        if (d >= 0) {
-            d += 2 - 2 * y;
-            --y;
-        }
-        d += 2 * x + 3;
-        ++x;
-    }
+    });
 }
 
 // Indexed pixels, `stride` bytes a row, drawn into only within `clip`.
