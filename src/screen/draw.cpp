@@ -137,6 +137,14 @@ void RequireGraphics(const Display& display, std::source_location where = std::s
     if (!display.IsGraphics()) Raise(ErrorKind::IllegalFunctionCall, where);
 }
 
+// ToInt32 of a single-precision value. Below 2^23, adding and taking away 2^23 rounds it to a
+// whole number, halves to even, without the slow extended rounding.
+std::int32_t NearestInt32(float value, std::source_location where = std::source_location::current()) {
+    if (std::fabs(value) < 0x1p23f)
+        return static_cast<std::int32_t>(value >= 0 ? (value + 0x1p23f) - 0x1p23f : (value - 0x1p23f) + 0x1p23f);
+    return ToInt32(value, where);
+}
+
 // A colour given with the call: its low byte; scene mode has nothing above 15 to show.
 std::uint8_t GivenColour(const Display& display, int colour) {
     const auto low = static_cast<std::uint8_t>(colour);
@@ -162,7 +170,7 @@ void DrawCircleAt(Console& console, std::int64_t cx, std::int64_t cy, float radi
     if (colour && *colour < -1) Raise(ErrorKind::IllegalFunctionCall);
     // A radius with a minus sign is refused even when it rounds to 0.
     if (std::signbit(radius)) Raise(ErrorKind::IllegalFunctionCall);
-    const std::int32_t r = ToInt32(radius);
+    const std::int32_t r = NearestInt32(radius);
     if (r >= 32768) Raise(ErrorKind::Overflow);
     const std::uint8_t drawing =
         colour && *colour != -1 ? GivenColour(display, *colour) : display.currentColour;
@@ -181,8 +189,8 @@ void DrawCircle(Console& console, Point centre, float radius, std::optional<int>
 void DrawCircle(Console& console, float centreX, float centreY, float radius, std::optional<int> colour) {
     CheckBreak(console);
     RequireGraphics(console.display);
-    const std::int32_t cx = ToInt32(centreX);
-    const std::int32_t cy = ToInt32(centreY);
+    const std::int32_t cx = NearestInt32(centreX);
+    const std::int32_t cy = NearestInt32(centreY);
     DrawCircleAt(console, cx, cy, radius, colour);
 }
 

@@ -1,6 +1,8 @@
 #include "screen/text.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -13,6 +15,19 @@ namespace pelvorin {
 namespace {
 
 constexpr int cellWidth = 8;
+
+// For each glyph row, its eight pixels as bytes in screen order, 0xFF where the row is lit
+// (bit 7 is the leftmost pixel).
+constexpr std::array<std::uint64_t, 256> litBytes = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int pixel = 0; pixel < cellWidth; ++pixel)
+            if (bits & (0x80 >> pixel)) {
+                const int shift = std::endian::native == std::endian::little ? 8 * pixel : 56 - 8 * pixel;
+                table[bits] |= std::uint64_t{0xFF} << shift;
+            }
+    return table;
+}();
 
 // Paints one text row (1-based) of the whole screen width in colour 0.
 void ClearTextRow(Console& console, int row) {
@@ -44,10 +59,12 @@ void DrawGlyph(Console& console, int row, int column, std::uint8_t byte) {
     const TextState& text = console.text;
     if (!display.IsGraphics() || row < 1 || row > text.rows || column < 1 || column > text.columns) return;
     const std::uint8_t* glyph = text.cellHeight == 8 ? Glyph8x8(byte) : Glyph8x16(byte);
-    const std::uint8_t colour = display.currentColour;
-    for (int line = 0; line < text.cellHeight; ++line) {
-        std::uint8_t* pixel = display.Row((row - 1) * text.cellHeight + line) + (column - 1) * cellWidth;
-        for (int bit = 0; bit < cellWidth; ++bit) pixel[bit] = (glyph[line] & (0x80 >> bit)) ? colour : 0;
+    // A glyph row is one 8-byte store: its lit pixels in the colour, the rest 0.
+    const std::uint64_t colour = display.currentColour * 0x0101010101010101u;
+    std::uint8_t* pixel = display.Row((row - 1) * text.cellHeight) + (column - 1) * cellWidth;
+    for (int line = 0; line < text.cellHeight; ++line, pixel += display.width) {
+        const std::uint64_t lit = litBytes[glyph[line]] & colour;
+        std::memcpy(pixel, &lit, sizeof lit);
     }
     display.Touch();
 }
