@@ -7,98 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "screen/display.hpp"
-#include "screen/font.hpp"
-#include "snapshot.hpp"
+#include "screen_reader.hpp"
 
 namespace pelvorin {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A snapshot read back, seen as colour numbers of scene mode and as text cells.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    int CellHeight() const { return height == 480 ? 16 : 8; }
-    std::uint32_t Rgb(int x, int y) const {
-        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-        return rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
-    }
-    // The scene-mode colour number of a pixel; -1 when it is none of the 16.
-    int Colour(int x, int y) const {
-        for (int colour = 0; colour < 16; ++colour) {
-            const Rgb6 level = StandardColours()[colour];
-            if (Rgb(x, y) ==
-                (std::uint32_t{Level8(level.red)} << 16 | Level8(level.green) << 8 | Level8(level.blue)))
-                return colour;
-        }
-        return -1;
-    }
-    // The character a cell shows, whatever its colour: ' ' for an empty cell, '?' for a cell
-    // that is not one glyph over black.
-    char Character(int row, int column) const {
-        const int h = CellHeight();
-        std::string bits(h, '\0');
-        std::uint32_t ink = 0;
-        for (int line = 0; line < h; ++line)
-            for (int bit = 0; bit < 8; ++bit) {
-                const std::uint32_t rgb = Rgb(8 * (column - 1) + bit, h * (row - 1) + line);
-                if (rgb == 0) continue;
-                if (ink != 0 && rgb != ink) return '?';
-                ink = rgb;
-                bits[line] = static_cast<char>(bits[line] | (0x80 >> bit));
-            }
-        const auto& glyphs = Glyphs(h);
-        const auto found = glyphs.find(bits);
-        return found == glyphs.end() ? '?' : found->second;
-    }
-    std::string Text(int row, int column, int length) const {
-        std::string text;
-        for (int i = 0; i < length; ++i) text += Character(row, column + i);
-        return text;
-    }
-    std::string Row(int row) const {
-        std::string text = Text(row, 1, width / 8);
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-    // The one colour of the lit pixels of a stretch of text cells; -1 when there are several.
-    int TextColour(int row, int column, int length) const {
-        int colour = -2;
-        const int h = CellHeight();
-        for (int y = h * (row - 1); y < h * row; ++y)
-            for (int x = 8 * (column - 1); x < 8 * (column - 1 + length); ++x) {
-                const int c = Colour(x, y);
-                if (c == 0) continue;
-                if (colour != -2 && c != colour) return -1;
-                colour = c;
-            }
-        return colour;
-    }
-
-    // Glyph bitmaps to characters; printable ASCII wins where glyphs look alike.
-    static const std::map<std::string, char>& Glyphs(int height) {
-        static const std::map<std::string, char> tall = Build(16), small = Build(8);
-        return height == 16 ? tall : small;
-    }
-    static std::map<std::string, char> Build(int height) {
-        std::map<std::string, char> glyphs;
-        auto add = [&](int c) {
-            const std::uint8_t* glyph = height == 16 ? Glyph8x16(c) : Glyph8x8(c);
-            glyphs.emplace(std::string(reinterpret_cast<const char*>(glyph), height), static_cast<char>(c));
-        };
-        for (int c = 32; c < 127; ++c) add(c);
-        for (int c = 128; c < 256; ++c) add(c);
-        for (int c = 1; c < 32; ++c) add(c);
-        return glyphs;
-    }
-};
 
 // One run of pelvorin-replay in a folder of its own.
 struct ReplayRun {
@@ -106,10 +24,11 @@ struct ReplayRun {
     std::string out, err;
     fs::path folder;
 
-    Picture Snap(const std::string& name) const {
-        Picture picture;
-        EXPECT_TRUE(ReadPng((folder / name).string(), picture.width, picture.height, picture.rgb)) << name;
-        return picture;
+    // A snapshot of either mode: the intro's are in title mode.
+    ScreenReader Snap(const std::string& name) const {
+        ScreenReader screen;
+        EXPECT_TRUE(screen.Load((folder / name).string(), ScreenReader::sceneOrTitle)) << name;
+        return screen;
     }
 };
 
@@ -136,16 +55,12 @@ ReplayRun Replay(const std::string& script, bool final = true) {
     return run;
 }
 
-bool SamePicture(const Picture& a, const Picture& b) {
-    return a.width == b.width && a.rgb == b.rgb;
-}
-
 const std::string continuePrompt = "Paina ENTER jatkaaksesi";
 const std::string anglePrompt = " Heittokulma : ";
 const std::string speedPrompt = " Kelaus nopeus (1 - 10) : ";
 
 // A fresh turn waiting for the angle: the tally, the prompt, and nothing under it.
-void ExpectAngleQuestion(const Picture& picture, const std::string& tally) {
+void ExpectAngleQuestion(const ScreenReader& picture, const std::string& tally) {
     EXPECT_EQ(picture.Text(3, 5, 8 + static_cast<int>(tally.size())), "KALAT : " + tally);
     EXPECT_EQ(picture.TextColour(3, 5, 8 + static_cast<int>(tally.size())), 14);
     EXPECT_EQ(picture.Text(20, 3, static_cast<int>(anglePrompt.size())), anglePrompt);
@@ -154,7 +69,7 @@ void ExpectAngleQuestion(const Picture& picture, const std::string& tally) {
         EXPECT_EQ(picture.Text(row, 1, 30), std::string(30, ' ')) << "row " << row;
 }
 
-void ExpectResult(const Picture& picture, const std::string& message) {
+void ExpectResult(const ScreenReader& picture, const std::string& message) {
     EXPECT_EQ(picture.Text(23, 1, static_cast<int>(message.size()) + 4), "  " + message + "  ");
     EXPECT_EQ(picture.TextColour(23, 3, static_cast<int>(message.size())), 12);
     EXPECT_EQ(picture.Text(24, 3, static_cast<int>(continuePrompt.size())), continuePrompt);
@@ -167,8 +82,8 @@ void ExpectResult(const Picture& picture, const std::string& message) {
 TEST(Intro, TunnelAndGreyCreditsUntilAKeyThenTheFirstTurn) {
     const ReplayRun run = Replay("intro");
     ASSERT_EQ(run.status, 0) << run.err;
-    const Picture first = run.Snap("intro-first.png"), later = run.Snap("intro-later.png");
-    ASSERT_EQ(first.width, 320);
+    const ScreenReader first = run.Snap("intro-first.png"), later = run.Snap("intro-later.png");
+    ASSERT_EQ(first.Width(), 320);
     EXPECT_EQ(first.Text(5, 5, 12), "ZORViK GaMeS");
     EXPECT_EQ(first.Text(6, 5, 8), "Presents");
     EXPECT_EQ(first.Text(10, 10, 19), "Pelvorin SiMULAATiO");
@@ -179,11 +94,11 @@ TEST(Intro, TunnelAndGreyCreditsUntilAKeyThenTheFirstTurn) {
         for (int y = 32; y < 40; ++y)
             if (first.Rgb(x, y) != 0) creditsGrey = first.Rgb(x, y) == grey;
     EXPECT_TRUE(creditsGrey);
-    EXPECT_FALSE(SamePicture(first, later)) << "the tunnel moves";
+    EXPECT_FALSE(first.SamePicture(later)) << "the tunnel moves";
     EXPECT_EQ(later.Text(10, 10, 19), "Pelvorin SiMULAATiO") << "the credits are printed over the rings";
 
-    const Picture turn = run.Snap("turn.png");
-    ASSERT_EQ(turn.width, 640);
+    const ScreenReader turn = run.Snap("turn.png");
+    ASSERT_EQ(turn.Width(), 640);
     ExpectAngleQuestion(turn, " 0 ");
     EXPECT_EQ(turn.Text(30, 70, 8), "v. 0.01a");
     EXPECT_EQ(turn.TextColour(30, 70, 8), 12);
@@ -201,7 +116,7 @@ TEST(Miss, StraightDownAtNinetyBackwardAboveNinetyOne) {
     };
     const Case cases[] = {{"down.png", 300, 250, 275, 150}, {"back.png", 275, 150, 300, 250}};
     for (const Case& c : cases) {
-        const Picture miss = run.Snap(c.snap);
+        const ScreenReader miss = run.Snap(c.snap);
         EXPECT_EQ(miss.Text(20, 3, 17), "HITTO... Meni ohi") << c.snap;
         EXPECT_EQ(miss.TextColour(20, 3, 17), 11) << c.snap;
         EXPECT_EQ(miss.Text(21, 3, 23), continuePrompt) << c.snap;
@@ -211,7 +126,7 @@ TEST(Miss, StraightDownAtNinetyBackwardAboveNinetyOne) {
         EXPECT_EQ(miss.Text(3, 1, 30), std::string(30, ' ')) << "the tally is shown only as a turn begins";
     }
     // Letters, digits, Esc, F1, Up and Ctrl+C at the pause change nothing.
-    EXPECT_TRUE(SamePicture(run.Snap("down.png"), run.Snap("down-after-keys.png")));
+    EXPECT_TRUE(run.Snap("down.png").SamePicture(run.Snap("down-after-keys.png")));
     ExpectAngleQuestion(run.Snap("next.png"), " 0 ");
     EXPECT_EQ(run.out, "*Break*");
 }
@@ -219,30 +134,30 @@ TEST(Miss, StraightDownAtNinetyBackwardAboveNinetyOne) {
 TEST(Miss, FromEightyNineToNinetyOneTheNextTurnStartsAtOnce) {
     const ReplayRun run = Replay("restart");
     ASSERT_EQ(run.status, 0) << run.err;
-    const Picture turn = run.Snap("turn.png");
+    const ScreenReader turn = run.Snap("turn.png");
     ExpectAngleQuestion(turn, " 0 ");
     for (const char* snap : {"after-89.png", "after-89.5.png", "after-90.5.png", "after-91.png"})
-        EXPECT_TRUE(SamePicture(run.Snap(snap), turn)) << snap;
+        EXPECT_TRUE(run.Snap(snap).SamePicture(turn)) << snap;
 }
 
 TEST(Reeling, UnacceptedSpeedsBringTheSameScreenBack) {
     const ReplayRun run = Replay("reel-again");
     ASSERT_EQ(run.status, 0) << run.err;
-    const Picture reel = run.Snap("reel.png");
+    const ScreenReader reel = run.Snap("reel.png");
     EXPECT_EQ(reel.Text(20, 3, static_cast<int>(speedPrompt.size())), speedPrompt);
     EXPECT_EQ(reel.TextColour(20, 3, static_cast<int>(speedPrompt.size())), 11);
     EXPECT_EQ(reel.Colour(450, 250), 11);  // the line out into the lake
     EXPECT_EQ(reel.Colour(600, 400), 11);
     for (const char* snap :
          {"after-11.png", "after-0.png", "after-0.5.png", "after-10.5.png", "after-minus-3.png"})
-        EXPECT_TRUE(SamePicture(run.Snap(snap), reel)) << snap;
+        EXPECT_TRUE(run.Snap(snap).SamePicture(reel)) << snap;
 }
 
 TEST(Reeling, AboveElevenTheReelBreaksUnderTheAnswer) {
     const ReplayRun run = Replay("broken-reel");
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* answer : {"11.5", "12", "1000"}) {
-        const Picture broken = run.Snap(std::string("broken-") + answer + ".png");
+        const ScreenReader broken = run.Snap(std::string("broken-") + answer + ".png");
         const std::string typed = speedPrompt + answer;
         EXPECT_EQ(broken.Text(20, 3, static_cast<int>(typed.size()) + 2), typed + "  ") << answer;
         EXPECT_EQ(broken.Text(23, 3, 14), "RIKOIT KELAN!!");
@@ -281,13 +196,13 @@ TEST(Reeling, TheClockDecidesEscapeOrCatchAndOnlyACatchCounts) {
     ASSERT_EQ(run.status, 0) << run.err;
     {
         SCOPED_TRACE("escaped");
-        const Picture escaped = run.Snap("escaped.png");
+        const ScreenReader escaped = run.Snap("escaped.png");
         ExpectResult(escaped, "KALA P\x8E\x8ESI KARKUUN!!!");
     }
     ExpectAngleQuestion(run.Snap("after-escape.png"), " 0 ");
     {
         SCOPED_TRACE("caught");
-        const Picture caught = run.Snap("caught.png");
+        const ScreenReader caught = run.Snap("caught.png");
         ExpectResult(caught, "SAIT KALAN!!!");
     }
     ExpectAngleQuestion(run.Snap("after-catch.png"), " 1 ");
@@ -296,7 +211,7 @@ TEST(Reeling, TheClockDecidesEscapeOrCatchAndOnlyACatchCounts) {
 TEST(Input, RejectedLinesAreAskedForAgain) {
     const ReplayRun run = Replay("rejected");
     ASSERT_EQ(run.status, 0) << run.err;
-    const Picture rejected = run.Snap("rejected.png");
+    const ScreenReader rejected = run.Snap("rejected.png");
     EXPECT_EQ(rejected.Text(20, 3, 17), anglePrompt + "\x84\x99");  // typed as code page 437
     EXPECT_EQ(rejected.Text(21, 1, 30), std::string(30, ' '));
     EXPECT_EQ(rejected.Text(22, 1, 15), "Redo from start");
@@ -308,7 +223,7 @@ TEST(Input, RejectedLinesAreAskedForAgain) {
 TEST(Script, EveryKeyNameIsKnownAndThePauseIgnoresAllButEnter) {
     const ReplayRun run = Replay("every-key");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(SamePicture(run.Snap("before.png"), run.Snap("after.png")));
+    EXPECT_TRUE(run.Snap("before.png").SamePicture(run.Snap("after.png")));
     ExpectAngleQuestion(run.Snap("next.png"), " 0 ");
     EXPECT_EQ(run.out, "*Break*");
 }
@@ -329,7 +244,7 @@ TEST(Stops, BreakAtEveryKindOfWait) {
         const ReplayRun run = Replay(c.script);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "*Break*");
-        const Picture final = run.Snap("final.png");
+        const ScreenReader final = run.Snap("final.png");
         EXPECT_EQ(final.Text(c.row, c.column, 7), "*Break*");
     }
 }
@@ -346,11 +261,11 @@ TEST(Stops, CtrlCStopsOnlyWhileAnAnswerIsTyped) {
 TEST(Stops, PauseHoldsAndOnlyResumes) {
     const ReplayRun run = Replay("pause");
     ASSERT_EQ(run.status, 0) << run.err;
-    const Picture held = run.Snap("held.png");
+    const ScreenReader held = run.Snap("held.png");
     EXPECT_EQ(held.Text(20, 3, 17), "HITTO... Meni ohi");
     // The Enter that ended the hold, and the Ctrl+Break of the second, were not seen.
-    EXPECT_TRUE(SamePicture(run.Snap("resumed-by-enter.png"), held));
-    EXPECT_TRUE(SamePicture(run.Snap("resumed-by-break.png"), held));
+    EXPECT_TRUE(run.Snap("resumed-by-enter.png").SamePicture(held));
+    EXPECT_TRUE(run.Snap("resumed-by-break.png").SamePicture(held));
     ExpectAngleQuestion(run.Snap("next.png"), " 0 ");
     EXPECT_EQ(run.out, "*Break*");
 }
@@ -366,7 +281,7 @@ TEST(Stops, KeyLabelsThenTheNextSceneEndsInTheErrorReport) {
     EXPECT_EQ(run.out.find("Hit any key"), std::string::npos);
 
     // The scene was cleared and stopped at the label: the report on row 2, then an empty row.
-    const Picture final = run.Snap("final.png");
+    const ScreenReader final = run.Snap("final.png");
     EXPECT_EQ(final.Row(1), "");
     EXPECT_EQ(final.Row(2), report + run.out.substr(1 + report.size(), 9));
     EXPECT_EQ(final.Row(3), "");
@@ -376,7 +291,7 @@ TEST(Stops, KeyLabelsThenTheNextSceneEndsInTheErrorReport) {
 TEST(Stops, KeyLabelsTwiceLeaveTheGameRunning) {
     const ReplayRun run = Replay("key-labels-twice");
     ASSERT_EQ(run.status, 0) << run.err;
-    const Picture down = run.Snap("down.png");
+    const ScreenReader down = run.Snap("down.png");
     EXPECT_EQ(down.Text(20, 3, 17), "HITTO... Meni ohi");
     EXPECT_EQ(down.Text(30, 1, 40), std::string(40, ' ')) << "the labels are gone";
     EXPECT_EQ(down.Text(30, 70, 8), "v. 0.01a");
