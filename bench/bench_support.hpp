@@ -36,7 +36,8 @@ std::vector<PixelWrite> RecordWrites(std::vector<std::uint8_t>& pixels, Step&& s
     step();
     std::vector<PixelWrite> writes;
     for (std::size_t offset = 0; offset < pixels.size(); ++offset)
-        if (pixels[offset] == first[offset]) writes.push_back(static_cast<PixelWrite>(offset << 8 | pixels[offset]));
+        if (pixels[offset] == first[offset])
+            writes.push_back(static_cast<PixelWrite>(offset << 8 | pixels[offset]));
     return writes;
 }
 

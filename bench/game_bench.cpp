@@ -35,9 +35,8 @@ struct TunnelPose {
 };
 
 TunnelPose PoseOf(Tunnel& tunnel) {
-    TunnelPose pose{tunnel.tunnelTime, tunnel.ringIndex, tunnel.swayX,  tunnel.swayY,
-                    tunnel.prevSwayX,  tunnel.prevSwayY, tunnel.shiftX, tunnel.shiftY,
-                    {},                {}};
+    TunnelPose pose{tunnel.tunnelTime, tunnel.ringIndex, tunnel.swayX,  tunnel.swayY, tunnel.prevSwayX,
+                    tunnel.prevSwayY,  tunnel.shiftX,    tunnel.shiftY, {},           {}};
     for (int k = 0; k < 30; ++k) pose.ringX[k] = tunnel.ringX(k), pose.ringY[k] = tunnel.ringY(k);
     return pose;
 }

@@ -77,7 +77,8 @@ void ConvertByPairs(const Frame& frame, const XrgbLookup& lookup, std::uint32_t*
         std::uint64_t indices;
         std::memcpy(&indices, in + i, sizeof indices);
         for (int pair = 0; pair < 4; ++pair, indices >>= 16) {
-            const std::uint64_t two = lookup[indices & 0xFF] | std::uint64_t{lookup[indices >> 8 & 0xFF]} << 32;
+            const std::uint64_t two = lookup[indices & 0xFF] | std::uint64_t{lookup[indices >> 8 & 0xFF]}
+                                                                   << 32;
             std::memcpy(out + i + 2 * pair, &two, sizeof two);
         }
     }
@@ -133,7 +134,8 @@ __attribute__((target("ssse3"))) void ConvertByColourGroups(const Frame& frame, 
         std::size_t i = 0;
         __m128i highest = _mm_setzero_si128();
         for (; i + 16 <= count; i += 16)
-            highest = _mm_max_epu8(highest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame.pixels + i)));
+            highest =
+                _mm_max_epu8(highest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(frame.pixels + i)));
         alignas(16) std::uint8_t lanes[16];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), highest);
         top = 0;
@@ -201,8 +203,16 @@ void BM_Convert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
     state.counters["pixels"] = static_cast<double>(count);
 }
-BENCHMARK(BM_Convert<Conversion::Window>)->Name("BM_ConvertFrame")->Arg(640)->Arg(320)->Apply(FixedIterations);
-BENCHMARK(BM_Convert<Conversion::Pairs>)->Name("BM_ConvertFrameByPairs")->Arg(640)->Arg(320)->Apply(FixedIterations);
+BENCHMARK(BM_Convert<Conversion::Window>)
+    ->Name("BM_ConvertFrame")
+    ->Arg(640)
+    ->Arg(320)
+    ->Apply(FixedIterations);
+BENCHMARK(BM_Convert<Conversion::Pairs>)
+    ->Name("BM_ConvertFrameByPairs")
+    ->Arg(640)
+    ->Arg(320)
+    ->Apply(FixedIterations);
 BENCHMARK(BM_Convert<Conversion::ColourGroups>)
     ->Name("BM_ConvertFrameByColourGroups")
     ->Arg(640)

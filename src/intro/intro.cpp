@@ -33,7 +33,8 @@ constexpr float farthestDepth = 7.5f, nearestDepth = 1.25f, depthStep = -0.25f;
 // both ends of an allowance of at least twice that error round to one float, so does all
 // between them, the extended value too. Only otherwise, seldom, is the extended value worked
 // out.
-float StoredWave(Extended radians, bool cosine, std::source_location where = std::source_location::current()) {
+float StoredWave(Extended radians, bool cosine,
+                 std::source_location where = std::source_location::current()) {
     if (!(std::fabs(radians) <= 2147483648.0L)) Raise(ErrorKind::IllegalFunctionCall, where);
     const double near = static_cast<double>(radians);
     const double value = cosine ? std::cos(near) : std::sin(near);

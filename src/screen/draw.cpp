@@ -56,7 +56,8 @@ void DrawCircleOn(const Canvas& canvas, std::int64_t cx, std::int64_t cy, int r,
         TraceCircle(r, aspectNumerator, [&](int dx, int dy) { centre[dy * stride + dx] = colour; });
         return;
     }
-    if (cx + r < clip.left || cx - r > clip.right || cy + reach < clip.top || cy - reach > clip.bottom) return;
+    if (cx + r < clip.left || cx - r > clip.right || cy + reach < clip.top || cy - reach > clip.bottom)
+        return;
     if (r > keptRadius || aspectNumerator <= 0 || stride > keptStride || stride < -keptStride) {
         TraceCircle(r, aspectNumerator, [&](int dx, int dy) {
             const std::int64_t x = cx + dx, y = cy + dy;
@@ -141,7 +142,8 @@ void RequireGraphics(const Display& display, std::source_location where = std::s
 // whole number, halves to even, without the slow extended rounding.
 std::int32_t NearestInt32(float value, std::source_location where = std::source_location::current()) {
     if (std::fabs(value) < 0x1p23f)
-        return static_cast<std::int32_t>(value >= 0 ? (value + 0x1p23f) - 0x1p23f : (value - 0x1p23f) + 0x1p23f);
+        return static_cast<std::int32_t>(value >= 0 ? (value + 0x1p23f) - 0x1p23f
+                                                    : (value - 0x1p23f) + 0x1p23f);
     return ToInt32(value, where);
 }
 
