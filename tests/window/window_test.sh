@@ -3,7 +3,7 @@
 #
 #   window_test.sh CASE GAME REPLAY XPROBE WORKDIR
 #
-# Cases: play, typing, close, close-at-stop, signal, alternative-break, no-display.
+# Cases: play, typing, pause, sound, close, close-at-stop, signal, alternative-break, no-display.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing.
 set -uo pipefail
 
@@ -11,12 +11,32 @@ case_name=$1 game=$2 replay=$3 xprobe=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work"
 
+# Everything this case starts carries this in its environment, and so does anything those
+# start in turn: whatever is left behind can be found, and ended, by it alone, even while
+# other cases run the same programs.
+mark="PELVORIN_WINDOW_CASE=$work:$$"
+
+marked() {
+    grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
+}
+
 xvfb_pid="" game_pid=""
 cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    local pids
+    pids=$(marked)
+    [ -n "$pids" ] || return 0
+    kill $pids 2>/dev/null
+    for _ in $(seq 20); do
+        [ -z "$(marked)" ] && break
+        sleep 0.05
+    done
+    pids=$(marked)
+    [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+    wait 2>/dev/null
+    return 0
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 fail() {
     echo "FAIL: $*" >&2
@@ -28,15 +48,16 @@ need_x() {
     command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "no Xvfb or xdotool: skipped"; exit 77; }
 }
 
-# An X server on a display number of its own choosing, so tests running at once never meet.
-# 800x600 holds only 1x: the window is 640x480 and its scene pixels are the snapshot's.
+# An X server on a display number it chooses itself among the free ones, so cases running at
+# once never meet. 800x600 holds only 1x: the window is 640x480 and its scene pixels are the
+# snapshot's.
 start_x() {
     need_x
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    env "$mark" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     exec 3>&-
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [ -s "$work/display" ] && break
         sleep 0.05
     done
@@ -46,7 +67,8 @@ start_x() {
 
 # start_game [NAME=VALUE...]: the game, with those in its environment.
 start_game() {
-    env "$@" "$game" >"$work/stdout" 2>"$work/stderr" &
+    # A desktop's Wayland display, where the tests are run on one, is not ours.
+    env -u WAYLAND_DISPLAY "$mark" "$@" "$game" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=$("$xprobe" window Pelvorin 10000) || fail "no window"
     # No window manager here: the keyboard goes where the focus is put.
@@ -66,12 +88,21 @@ wait_exit() {
     game_pid=""
 }
 
+# Nothing this case started is still running but the X server.
+expect_nothing_left() {
+    local pid left=""
+    for pid in $(marked); do
+        [ "$pid" = "$xvfb_pid" ] || left+=" $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))"
+    done
+    [ -z "$left" ] || fail "left running:$left"
+}
+
 expect_clean_end() {
     wait_exit 10
     [ "$status" -eq 0 ] || fail "exit status $status, not 0"
     "$xprobe" gone "$window" 2000 || fail "the window stayed"
     [ -s "$work/stdout" ] && fail "the game wrote to standard output: $(head -c 200 "$work/stdout")"
-    return 0
+    expect_nothing_left
 }
 
 expect_alive() {
@@ -84,8 +115,79 @@ expect_screen() {
     "$xprobe" match "$window" "$work/$1" 10000 "$work/seen-$1.ppm" || fail "the window does not show $1"
 }
 
+# The intro's tunnel turns; the pause holds it.
+expect_moving() {
+    "$xprobe" moving "$window" 5000 || fail "the picture does not move ($1)"
+}
+
+expect_still() {
+    "$xprobe" still "$window" 500 5000 || fail "the picture does not stand still ($1)"
+}
+
+# run_replay SCRIPT [OPTION...]
 run_replay() {
-    (cd "$work" && "$replay" "$here/$1" >/dev/null) || fail "pelvorin-replay $1 failed"
+    (cd "$work" && "$replay" "$here/$1" "${@:2}" >/dev/null) || fail "pelvorin-replay $1 failed"
+}
+
+# The stop in the window is the replay's, down to the row of "*Break*" (text row 20, the
+# prompt's); the window, a console, then asks for a key on the next row, where the replay's
+# host asks for none.
+expect_break() {
+    "$xprobe" match-top "$window" "$work/break.png" $((20 * 16)) 10000 "$work/seen-break.ppm" ||
+        fail "the window does not show the break"
+}
+
+# Brings the running game to one of the places where it waits, and makes sure it is there.
+# Needs the pictures of play.replay, or for the stop those of stop.replay.
+go_to() {
+    case $1 in
+    intro)
+        expect_moving "the intro"
+        ;;
+    angle-prompt)
+        xdotool key space
+        expect_screen turn.png
+        ;;
+    enter)
+        go_to angle-prompt
+        xdotool type 90
+        xdotool key Return
+        expect_screen miss.png
+        ;;
+    typed-45)
+        # Seen first: the break is taken as it arrives, ahead of keys still in the queue.
+        xdotool key space
+        xdotool type 45
+        expect_screen typed45.png
+        ;;
+    pause-key | ctrl-num-lock)
+        expect_moving "the intro"
+        if [ "$1" = pause-key ]; then xdotool key Pause; else xdotool key ctrl+Num_Lock; fi
+        expect_still "the pause by $1"
+        ;;
+    stop)
+        go_to typed-45
+        xdotool key ctrl+Pause
+        expect_break
+        ;;
+    *)
+        fail "no place $1"
+        ;;
+    esac
+}
+
+# Standard error of a run that had nothing to complain about.
+expect_quiet() {
+    [ -s "$work/stderr" ] && fail "$1: the game wrote to standard error"
+    return 0
+}
+
+# The number of samples of the disk sound driver's output that are not silence, and how
+# often they change sign.
+count_tone() {
+    od -An -v -td2 -w2 "$1" | awk '
+        $1 != 0 { ++sound; if (last != 0 && ($1 < 0) != (last < 0)) ++flips; last = $1 }
+        END { printf "%d %d\n", sound, flips }'
 }
 
 case $case_name in
@@ -117,46 +219,108 @@ typing)
     expect_screen turn.png
     xdotool type --delay 0 "$(printf '0123456789abcdefghij%.0s' $(seq 10))"
     expect_screen typed.png
+    xdotool key ctrl+Pause
+    expect_alive 0.5
+    xdotool key space
+    expect_clean_end
     ;;
-close)
+pause)
+    # The key that ends the pause is not seen: the intro, which any key ends, goes on.
+    run_replay play.replay
     start_x
     start_game
-    expect_alive 0.5
-    "$xprobe" close "$window" || fail "cannot close the window"
-    expect_clean_end
+    for place in pause-key ctrl-num-lock; do
+        go_to "$place"
+        xdotool key space
+        expect_moving "after the pause by $place"
+    done
+    go_to angle-prompt
+    ;;
+sound)
+    run_replay play.replay
+    start_x
+    # Where there is a sound device, Up sounds one beep: 800 Hz for a quarter of a second, a
+    # square wave that the disk driver writes out sample by sample. A burst of them while it
+    # sounds does not lengthen it.
+    for presses in 1 10; do
+        rm -f "$work/sound.raw"
+        start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
+        go_to angle-prompt
+        xdotool key --delay 0 $(printf 'Up %.0s' $(seq "$presses"))
+        # The driver writes as fast as a sound card would play: wait for one beep, and a while
+        # for any more.
+        for _ in $(seq 50); do
+            read -r sound flips < <(count_tone "$work/sound.raw")
+            [ "$sound" -ge 12000 ] && break
+            sleep 0.1
+        done
+        sleep 0.5
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        read -r sound flips < <(count_tone "$work/sound.raw")
+        [ "$sound" -eq 12000 ] || fail "$presses Up: $sound samples of sound, not one beep's 12000"
+        [ "$flips" -ge 398 ] && [ "$flips" -le 400 ] || fail "$presses Up: the tone changes sign $flips times, not 399"
+    done
+    # Without one the beep is silent, and the game plays on.
+    for driver in dummy no-such-driver; do
+        start_game SDL_AUDIODRIVER=$driver
+        go_to angle-prompt
+        xdotool key Up
+        xdotool type 90
+        expect_screen angle.png
+        xdotool key Return
+        expect_screen miss.png
+        xdotool key Return
+        expect_screen turn.png
+        xdotool key ctrl+Pause
+        expect_alive 0.5
+        xdotool key space
+        expect_clean_end
+        expect_quiet "SDL_AUDIODRIVER=$driver"
+    done
+    ;;
+close)
+    # The window's close button leaves the game from wherever it waits.
+    run_replay play.replay
+    start_x
+    for place in intro angle-prompt enter pause-key ctrl-num-lock; do
+        start_game
+        go_to "$place"
+        "$xprobe" close "$window" || fail "cannot close the window"
+        expect_clean_end
+        echo "closed at $place"
+    done
     ;;
 close-at-stop)
     # The player who closes the window is gone: the stop waits for no key.
+    run_replay stop.replay --final break.png
     start_x
     start_game
-    xdotool key space
-    xdotool key ctrl+Pause
-    expect_alive 1
+    go_to stop
+    expect_alive 0.5
     "$xprobe" close "$window" || fail "cannot close the window"
     expect_clean_end
     ;;
 signal)
+    run_replay play.replay
     start_x
-    for signal in INT TERM; do
-        start_game
-        expect_alive 0.5
-        kill -s "$signal" "$game_pid"
-        expect_clean_end
+    for place in intro angle-prompt pause-key; do
+        for signal in INT TERM; do
+            start_game
+            go_to "$place"
+            kill -s "$signal" "$game_pid"
+            expect_clean_end
+            echo "SIG$signal at $place"
+        done
     done
-    # At the prompt, where the game sleeps on the window's events.
-    start_game
-    xdotool key space
-    expect_alive 0.5
-    kill -s TERM "$game_pid"
-    expect_clean_end
     ;;
 alternative-break)
+    run_replay stop.replay --final break.png
     start_x
     start_game
-    xdotool key space
-    xdotool type 45
+    go_to typed-45
     xdotool key ctrl+alt+b
-    expect_alive 1
+    expect_break
     xdotool key space
     expect_clean_end
     ;;
@@ -164,21 +328,33 @@ no-display)
     # A display nobody serves: no socket and no lock file for its number.
     number=4000
     while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-    for display in unset ":$number"; do
+    # A desktop session's runtime folder with no Wayland compositor in it.
+    mkdir -m 700 "$work/runtime"
+    # Each: DISPLAY ("unset", "empty" or its value) and the rest of the game's environment: no
+    # Wayland display and no runtime folder unless given here.
+    while read -r display extra; do
+        [ "$display" = unset ] && set_display=(-u DISPLAY) || set_display=(DISPLAY="${display/#empty/}")
         start=$(date +%s%N)
-        if [ "$display" = unset ]; then
-            env -u DISPLAY "$game" >"$work/stdout" 2>"$work/stderr"
-        else
-            DISPLAY=$display timeout 10 "$game" >"$work/stdout" 2>"$work/stderr"
-        fi
+        env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "${set_display[@]}" "$mark" $extra \
+            timeout 10 "$game" >"$work/stdout" 2>"$work/stderr"
         status=$?
         took=$((($(date +%s%N) - start) / 1000000))
-        [ "$status" -eq 1 ] || fail "with DISPLAY $display: exit status $status, not 1"
-        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "with DISPLAY $display: not one line on standard error"
-        [ -s "$work/stdout" ] && fail "with DISPLAY $display: output on standard output"
-        [ "$took" -lt 5000 ] || fail "with DISPLAY $display: took $took ms to give up"
-        echo "DISPLAY $display: $(cat "$work/stderr")"
-    done
+        what="DISPLAY $display${extra:+ $extra}"
+        [ "$status" -eq 1 ] || fail "$what: exit status $status, not 1"
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$what: not one line on standard error"
+        line=$(cat "$work/stderr")
+        [[ $line == "pelvorin: cannot open the game's window: "* ]] || fail "$what: the line does not say what failed"
+        [ -s "$work/stdout" ] && fail "$what: output on standard output"
+        [ "$took" -lt 1000 ] || fail "$what: took $took ms to give up"
+        expect_nothing_left
+        echo "$what: $line ($took ms)"
+    done <<EOF
+unset
+unset XDG_RUNTIME_DIR=$work/runtime
+empty
+:$number
+nonsense
+EOF
     ;;
 *)
     echo "unknown case $case_name" >&2

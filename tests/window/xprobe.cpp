@@ -1,13 +1,25 @@
 // pelvorin-xprobe: looks at the game's window from outside, for the window tests and
-// tools/measure-window. Talks to the X server named by DISPLAY.
+// tools/footprint. Talks to the X server named by DISPLAY.
 //
 //   window NAME MS          waits for a shown window titled NAME; prints its id
 //   gone ID MS              waits until the window is no more
 //   match ID PNG MS [OUT]   waits until the window's pixels are exactly the PNG's; on a timeout
 //                           says how they differ and writes what it saw to OUT (PPM)
+//   match-top ID PNG ROWS MS [OUT]
+//                           as match, for the top ROWS rows of pixels only
+//   shown ID PNG MS [TOP ROWS]
+//                           as match, looking as fast as it can, at the PNG's rows TOP to
+//                           TOP+ROWS-1 only if given, and also at a window that is a whole
+//                           multiple of the PNG; prints the wall-clock time of the match in
+//                           nanoseconds (as date +%s%N), the number of looks and the mean time
+//                           between them in microseconds
+//   moving ID MS            waits until the window's picture changes
+//   still ID HOLD MS        waits until the window's picture stays the same for HOLD ms
 //   close ID                asks the window to close, as a window manager's close button does
 //   picture NAME MS         waits for a window titled NAME to show anything but black; prints
 //                           the wall-clock time of that in nanoseconds (as date +%s%N)
+//
+// A NAME ending in * stands for every title that begins with the rest.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,13 +70,18 @@ bool Viewable(Window window) {
            attributes.map_state == IsViewable;
 }
 
+bool NameMatches(const std::string& title, const std::string& name) {
+    if (!name.empty() && name.back() == '*') return title.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0;
+    return title == name;
+}
+
 std::optional<Window> FindWindow(const std::string& name) {
     Window root = DefaultRootWindow(display), parent, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, root, &root, &parent, &children, &count)) return std::nullopt;
     std::optional<Window> found;
     for (unsigned i = 0; i < count && !found; ++i)
-        if (NameOf(children[i]) == name && Viewable(children[i])) found = children[i];
+        if (NameMatches(NameOf(children[i]), name) && Viewable(children[i])) found = children[i];
     if (children) XFree(children);
     return found;
 }
@@ -164,16 +181,24 @@ void WritePpm(const Image& image, const std::string& path) {
     }
 }
 
-int Match(Window window, const std::string& png, long milliseconds, const std::string& out) {
+int Match(Window window, const std::string& png, long rows, long milliseconds, const std::string& out) {
     Image expected;
     if (!pelvorin::ReadPng(png, expected.width, expected.height, expected.rgb)) {
         std::fprintf(stderr, "pelvorin-xprobe: cannot read %s\n", png.c_str());
         return 2;
     }
+    if (rows >= 0 && rows < expected.height) {
+        expected.rgb.resize(static_cast<std::size_t>(rows) * expected.width * 3);
+        expected.height = static_cast<int>(rows);
+    }
     const auto start = Clock::now();
     std::optional<Image> seen;
     for (;;) {
         seen = Capture(window);
+        if (seen && rows >= 0 && rows < seen->height) {
+            seen->rgb.resize(static_cast<std::size_t>(rows) * seen->width * 3);
+            seen->height = static_cast<int>(rows);
+        }
         if (seen && seen->width == expected.width && seen->height == expected.height &&
             seen->rgb == expected.rgb)
             return 0;
@@ -203,6 +228,132 @@ int Match(Window window, const std::string& png, long milliseconds, const std::s
         "pelvorin-xprobe: %ld pixels differ from %s; the first at (%ld, %ld) is %d,%d,%d, not %d,%d,%d\n",
         differing, png.c_str(), x, y, seen->rgb[at], seen->rgb[at + 1], seen->rgb[at + 2], expected.rgb[at],
         expected.rgb[at + 1], expected.rgb[at + 2]);
+    return 1;
+}
+
+long long WallClockNanoseconds() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+// Every pixel as a k x k block, as the window shows a picture at a whole multiple.
+Image BlownUp(const Image& image, int k) {
+    Image big{image.width * k, image.height * k, {}};
+    big.rgb.resize(static_cast<std::size_t>(big.width) * big.height * 3);
+    std::uint8_t* out = big.rgb.data();
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x, out += 3)
+            std::memcpy(out, &image.rgb[(static_cast<std::size_t>(y / k) * image.width + x / k) * 3], 3);
+    return big;
+}
+
+std::vector<std::uint32_t> WordsOf(const Image& image) {
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(image.width) * image.height);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<std::uint32_t>(image.rgb[3 * i]) << 16 | image.rgb[3 * i + 1] << 8 | image.rgb[3 * i + 2];
+    return words;
+}
+
+// Whether the window's rows from `top` on show `expected` (as many rows as it has), straight
+// from the X image where its pixels are XRGB words as `words` holds them: converting every
+// pixel would make the probe look less often than the game draws at 2x.
+bool LooksLike(Window window, int top, const Image& expected, const std::vector<std::uint32_t>& words) {
+    badWindow = false;
+    XImage* image = XGetImage(display, window, 0, top, expected.width, expected.height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    if (!image || badWindow) return false;
+    if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst || image->red_mask != 0xFF0000 ||
+        image->green_mask != 0xFF00 || image->blue_mask != 0xFF) {
+        XDestroyImage(image);
+        std::optional<Image> seen = Capture(window);
+        if (!seen || seen->width != expected.width || seen->height < top + expected.height) return false;
+        const std::size_t rowBytes = static_cast<std::size_t>(expected.width) * 3;
+        return std::memcmp(&seen->rgb[top * rowBytes], expected.rgb.data(), expected.rgb.size()) == 0;
+    }
+    bool same = true;
+    for (int y = 0; y < expected.height && same; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint8_t*>(image->data) + static_cast<std::size_t>(y) * image->bytes_per_line;
+        const std::uint32_t* want = &words[static_cast<std::size_t>(y) * expected.width];
+        for (int x = 0; x < expected.width && same; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, row + 4 * x, 4);
+            same = (word & 0xFFFFFF) == want[x];
+        }
+    }
+    XDestroyImage(image);
+    return same;
+}
+
+int Shown(Window window, const std::string& png, long milliseconds, long top, long rows) {
+    Image expected;
+    if (!pelvorin::ReadPng(png, expected.width, expected.height, expected.rgb)) {
+        std::fprintf(stderr, "pelvorin-xprobe: cannot read %s\n", png.c_str());
+        return 2;
+    }
+    if (rows < 0 || top < 0 || top + rows > expected.height) top = 0, rows = expected.height;
+    // A window at a whole multiple of the picture shows it blown up.
+    XWindowAttributes attributes;
+    badWindow = false;
+    long k = 1;
+    if (XGetWindowAttributes(display, window, &attributes) && !badWindow && expected.width > 0 &&
+        attributes.width > expected.width && attributes.width % expected.width == 0 &&
+        attributes.height == attributes.width / expected.width * expected.height)
+        k = attributes.width / expected.width;
+    Image band{expected.width, static_cast<int>(rows), {}};
+    const std::size_t rowBytes = static_cast<std::size_t>(expected.width) * 3;
+    band.rgb.assign(expected.rgb.begin() + top * rowBytes, expected.rgb.begin() + (top + rows) * rowBytes);
+    if (k > 1) band = BlownUp(band, static_cast<int>(k));
+    const std::vector<std::uint32_t> words = WordsOf(band);
+    const auto start = Clock::now();
+    long looks = 0;
+    for (;;) {
+        ++looks;
+        if (LooksLike(window, static_cast<int>(top * k), band, words)) {
+            const long long at = WallClockNanoseconds();
+            const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+            std::printf("%lld %ld %lld\n", at, looks, static_cast<long long>(spent.count() / looks));
+            return 0;
+        }
+        if (Expired(start, milliseconds)) break;
+    }
+    std::fprintf(stderr, "pelvorin-xprobe: the window did not show %s within %ld ms\n", png.c_str(), milliseconds);
+    return 1;
+}
+
+int Moving(Window window, long milliseconds) {
+    const auto start = Clock::now();
+    const std::optional<Image> first = Capture(window);
+    if (!first) {
+        std::fprintf(stderr, "pelvorin-xprobe: window %lu cannot be read\n", window);
+        return 1;
+    }
+    while (!Expired(start, milliseconds)) {
+        Rest(10);
+        const std::optional<Image> now = Capture(window);
+        if (now && now->rgb != first->rgb) return 0;
+    }
+    std::fprintf(stderr, "pelvorin-xprobe: the picture did not change within %ld ms\n", milliseconds);
+    return 1;
+}
+
+int Still(Window window, long hold, long milliseconds) {
+    const auto start = Clock::now();
+    std::optional<Image> last = Capture(window);
+    auto since = Clock::now();
+    while (!Expired(start, milliseconds)) {
+        Rest(10);
+        std::optional<Image> now = Capture(window);
+        if (!now) continue;
+        if (!last || now->rgb != last->rgb) {
+            last = std::move(now);
+            since = Clock::now();
+        } else if (Expired(since, hold)) {
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "pelvorin-xprobe: the picture did not stand still for %ld ms within %ld ms\n", hold,
+                 milliseconds);
     return 1;
 }
 
@@ -249,9 +400,7 @@ int WaitForPicture(const std::string& name, long milliseconds) {
     for (;;) {
         if (!window) window = FindWindow(name);
         if (window && ShowsAnything(*window)) {
-            const auto now = std::chrono::system_clock::now().time_since_epoch();
-            std::printf("%lld\n", static_cast<long long>(
-                                      std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            std::printf("%lld\n", WallClockNanoseconds());
             return 0;
         }
         if (Expired(start, milliseconds)) break;
@@ -263,8 +412,9 @@ int WaitForPicture(const std::string& name, long milliseconds) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: pelvorin-xprobe window NAME MS | gone ID MS | match ID PNG MS [OUT] | close ID |"
-                 " picture NAME MS\n");
+                 "usage: pelvorin-xprobe window NAME MS | gone ID MS | match ID PNG MS [OUT] |"
+                 " match-top ID PNG ROWS MS [OUT] |"
+                 " shown ID PNG MS [TOP ROWS] | moving ID MS | still ID HOLD MS | close ID | picture NAME MS\n");
     return 2;
 }
 
@@ -287,7 +437,15 @@ int main(int argc, char** argv) {
     else if (command == "gone" && argc == 4)
         status = WaitGone(id(2), number(3));
     else if (command == "match" && (argc == 5 || argc == 6))
-        status = Match(id(2), argv[3], number(4), argc == 6 ? argv[5] : "");
+        status = Match(id(2), argv[3], -1, number(4), argc == 6 ? argv[5] : "");
+    else if (command == "match-top" && (argc == 6 || argc == 7))
+        status = Match(id(2), argv[3], number(4), number(5), argc == 7 ? argv[6] : "");
+    else if (command == "shown" && (argc == 5 || argc == 7))
+        status = Shown(id(2), argv[3], number(4), argc == 7 ? number(5) : -1, argc == 7 ? number(6) : -1);
+    else if (command == "moving" && argc == 4)
+        status = Moving(id(2), number(3));
+    else if (command == "still" && argc == 5)
+        status = Still(id(2), number(3), number(4));
     else if (command == "close" && argc == 3)
         status = Close(id(2));
     else if (command == "picture" && argc == 4)
