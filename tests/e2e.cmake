@@ -1,6 +1,7 @@
-# Whole games played by pelvorin-replay from the scripts in tests/e2e/scripts.
+# Whole games played by pelvorin-replay from the scripts in tests/e2e/scripts: every ending of a
+# turn, the stops and the pause, and bad answers at the prompts.
 if(TARGET pelvorin-replay)
-  add_executable(pelvorin_e2e tests/e2e/e2e_test.cpp)
+  add_executable(pelvorin_e2e tests/e2e/e2e_test.cpp tests/e2e/bad_input_test.cpp)
   target_link_libraries(pelvorin_e2e PRIVATE pelvorin_snapshot GTest::gtest GTest::gtest_main)
   target_compile_definitions(pelvorin_e2e PRIVATE
     PELVORIN_REPLAY="$<TARGET_FILE:pelvorin-replay>"

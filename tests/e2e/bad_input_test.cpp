@@ -3,64 +3,24 @@
 // rejections that run the window down to its bottom and scroll it, picture and all, while the
 // bottom row with the version label stays as it was.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "replay_run.hpp"
 #include "screen_reader.hpp"
 
 namespace pelvorin {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string anglePrompt = " Heittokulma : ";
 const std::string speedPrompt = " Kelaus nopeus (1 - 10) : ";
 const std::string redo = "Redo from start";
 constexpr char fullBlock = '\xDB';  // the cursor block in overwrite mode over an empty cell
 constexpr int ink = 11;             // the colour the scene leaves current for the prompts
-
-struct ReplayRun {
-    int status = -1;
-    std::string out, err;
-    fs::path folder;
-
-    ScreenReader Snap(const std::string& name) const {
-        ScreenReader screen;
-        EXPECT_TRUE(screen.Load((folder / name).string())) << name;
-        return screen;
-    }
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-ReplayRun Replay(const std::string& script) {
-    ReplayRun run;
-    run.folder = fs::path(PELVORIN_BAD_INPUT_RUNS) / script;
-    fs::remove_all(run.folder);
-    fs::create_directories(run.folder);
-    const fs::path scriptPath = fs::path(PELVORIN_E2E_SCRIPTS) / (script + ".replay");
-    const std::string command = "cd '" + run.folder.string() + "' && '" PELVORIN_REPLAY "' '" +
-                                scriptPath.string() + "' --beeps > out.txt 2> err.txt";
-    const int result = std::system(command.c_str());
-    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    run.out = ReadAll(run.folder / "out.txt");
-    run.err = ReadAll(run.folder / "err.txt");
-    return run;
-}
 
 // What a screen should show: the texts written since the picture of a fresh turn, placed by
 // row and column as if the window went on below row 29, and wrapping at column 80; every other
@@ -115,7 +75,7 @@ std::pair<int, int> CellOfByte(int index) {
 }
 
 TEST(BadInput, TheLineHolds255BytesAndEveryWayToGrowItBeeps) {
-    const ReplayRun run = Replay("bad_input_long_line");
+    const ReplayRun run = Replay("bad_input_long_line", "--beeps");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "*Break*");
     // One beep each for the typed byte, Right, Tab and the inserted byte; none for overwriting.
@@ -158,7 +118,7 @@ TEST(BadInput, TheLineHolds255BytesAndEveryWayToGrowItBeeps) {
 }
 
 TEST(BadInput, EveryRejectedFormIsReportedBelowItAndAskedForAgain) {
-    const ReplayRun run = Replay("bad_input_forms");
+    const ReplayRun run = Replay("bad_input_forms", "--beeps");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "*Break*");
     EXPECT_EQ(run.err, "beeps: 0\n");
@@ -229,7 +189,7 @@ Expected AfterRejections(int count) {
 }
 
 TEST(BadInput, RejectionsScrollTheWindowPictureAndAllButNeverTheBottomRow) {
-    const ReplayRun run = Replay("bad_input_scroll");
+    const ReplayRun run = Replay("bad_input_scroll", "--beeps");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "*Break*");
     const ScreenReader turn = run.Snap("turn.png");

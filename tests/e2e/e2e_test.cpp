@@ -1,59 +1,16 @@
 // Whole games played by pelvorin-replay from the scripts in tests/e2e/scripts: what each
 // screen says, in which colour, where the fishing line hangs, and how every run ends.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "screen/display.hpp"
+#include "replay_run.hpp"
 #include "screen_reader.hpp"
 
 namespace pelvorin {
 namespace {
-
-namespace fs = std::filesystem;
-
-// One run of pelvorin-replay in a folder of its own.
-struct ReplayRun {
-    int status = -1;
-    std::string out, err;
-    fs::path folder;
-
-    // A snapshot of either mode: the intro's are in title mode.
-    ScreenReader Snap(const std::string& name) const {
-        ScreenReader screen;
-        EXPECT_TRUE(screen.Load((folder / name).string(), ScreenReader::sceneOrTitle)) << name;
-        return screen;
-    }
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-ReplayRun Replay(const std::string& script, bool final = true) {
-    ReplayRun run;
-    run.folder = fs::path(PELVORIN_E2E_RUNS) / script;
-    fs::remove_all(run.folder);
-    fs::create_directories(run.folder);
-    const fs::path scriptPath = fs::path(PELVORIN_E2E_SCRIPTS) / (script + ".replay");
-    const std::string command = "cd '" + run.folder.string() + "' && '" PELVORIN_REPLAY "' '" +
-                                scriptPath.string() + "'" + (final ? " --final final.png" : "") +
-                                " > out.txt 2> err.txt";
-    const int result = std::system(command.c_str());
-    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    run.out = ReadAll(run.folder / "out.txt");
-    run.err = ReadAll(run.folder / "err.txt");
-    return run;
-}
 
 const std::string continuePrompt = "Paina ENTER jatkaaksesi";
 const std::string anglePrompt = " Heittokulma : ";
