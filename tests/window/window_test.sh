@@ -330,9 +330,9 @@ no-display)
     while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
     # A desktop session's runtime folder with no Wayland compositor in it.
     mkdir -m 700 "$work/runtime"
-    # Each: DISPLAY ("unset", "empty" or its value) and the rest of the game's environment: no
-    # Wayland display and no runtime folder unless given here.
-    while read -r display extra; do
+    # Each: DISPLAY ("unset", "empty" or its value), what the line must name, and the rest of
+    # the game's environment: no Wayland display and no runtime folder unless given here.
+    while read -r display names extra; do
         [ "$display" = unset ] && set_display=(-u DISPLAY) || set_display=(DISPLAY="${display/#empty/}")
         start=$(date +%s%N)
         env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "${set_display[@]}" "$mark" $extra \
@@ -344,16 +344,17 @@ no-display)
         [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$what: not one line on standard error"
         line=$(cat "$work/stderr")
         [[ $line == "pelvorin: cannot open the game's window: "* ]] || fail "$what: the line does not say what failed"
+        [[ $line == *"$names"* ]] || fail "$what: the line does not name $names: $line"
         [ -s "$work/stdout" ] && fail "$what: output on standard output"
         [ "$took" -lt 1000 ] || fail "$what: took $took ms to give up"
         expect_nothing_left
         echo "$what: $line ($took ms)"
     done <<EOF
-unset
-unset XDG_RUNTIME_DIR=$work/runtime
-empty
-:$number
-nonsense
+unset DISPLAY
+unset DISPLAY XDG_RUNTIME_DIR=$work/runtime
+empty DISPLAY
+:$number :$number
+nonsense nonsense
 EOF
     ;;
 *)

@@ -80,6 +80,22 @@ std::string Failure(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
+// SDL only says which of its drivers found nothing; the player needs the display it looked for.
+// An empty DISPLAY is as good as none.
+std::string NoWindow() {
+    std::string failure = "cannot open the game's window: ";
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return failure + SDL_GetError();
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (x11 && *x11)
+        failure += std::string("cannot reach the X display ") + x11;
+    else
+        failure += "DISPLAY is not set";
+    if (wayland && *wayland) failure += std::string(", nor the Wayland display ") + wayland;
+    return failure + " (" + SDL_GetError() + ")";
+}
+
 }  // namespace
 
 struct SdlHost::Window {
@@ -468,11 +484,7 @@ std::optional<std::string> SdlHost::Start() {
     // A window among others: the desktop's compositor stays on.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     ChooseVideoDrivers();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::string failure = Failure("cannot open the game's window");
-        if (!SDL_getenv("DISPLAY")) failure += " (DISPLAY is not set)";
-        return failure;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow();
     if (auto failure = window_->Open()) return failure;
     SDL_StartTextInput();
     window_->OpenSpeaker();
