@@ -352,7 +352,10 @@ no-display)
     done <<EOF
 unset DISPLAY
 unset DISPLAY XDG_RUNTIME_DIR=$work/runtime
-empty DISPLAY
+unset wayland-0 WAYLAND_DISPLAY=wayland-0
+unset wayland-0 WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$work/runtime
+unset $work/runtime/wayland-0 WAYLAND_DISPLAY=$work/runtime/wayland-0
+empty DISPLAY WAYLAND_DISPLAY=
 :$number :$number
 nonsense nonsense
 EOF

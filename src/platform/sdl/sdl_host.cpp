@@ -62,9 +62,12 @@ KeyModifiers ModifiersOf(Uint16 mod) {
 
 // Only drivers that put a window in front of the player: left to itself SDL falls back to
 // drawing off screen, and the game would run on unseen. Wayland is asked only where it could
-// be found, or its library complains on standard error. SDL_VIDEODRIVER still decides.
+// be found, in the session's runtime folder or by a full path, or its library complains on
+// standard error. SDL_VIDEODRIVER still decides.
 void ChooseVideoDrivers() {
-    const bool wayland = SDL_getenv("WAYLAND_DISPLAY") || SDL_getenv("XDG_RUNTIME_DIR");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    const bool wayland = (runtime && *runtime) || (socket && socket[0] == '/');
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string_view name = SDL_GetVideoDriver(i);
