@@ -71,7 +71,8 @@ bool Viewable(Window window) {
 }
 
 bool NameMatches(const std::string& title, const std::string& name) {
-    if (!name.empty() && name.back() == '*') return title.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0;
+    if (!name.empty() && name.back() == '*')
+        return title.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0;
     return title == name;
 }
 
@@ -250,7 +251,8 @@ Image BlownUp(const Image& image, int k) {
 std::vector<std::uint32_t> WordsOf(const Image& image) {
     std::vector<std::uint32_t> words(static_cast<std::size_t>(image.width) * image.height);
     for (std::size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<std::uint32_t>(image.rgb[3 * i]) << 16 | image.rgb[3 * i + 1] << 8 | image.rgb[3 * i + 2];
+        words[i] = static_cast<std::uint32_t>(image.rgb[3 * i]) << 16 | image.rgb[3 * i + 1] << 8 |
+                   image.rgb[3 * i + 2];
     return words;
 }
 
@@ -272,8 +274,8 @@ bool LooksLike(Window window, int top, const Image& expected, const std::vector<
     }
     bool same = true;
     for (int y = 0; y < expected.height && same; ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint8_t*>(image->data) + static_cast<std::size_t>(y) * image->bytes_per_line;
+        const auto* row = reinterpret_cast<const std::uint8_t*>(image->data) +
+                          static_cast<std::size_t>(y) * image->bytes_per_line;
         const std::uint32_t* want = &words[static_cast<std::size_t>(y) * expected.width];
         for (int x = 0; x < expected.width && same; ++x) {
             std::uint32_t word;
@@ -317,7 +319,8 @@ int Shown(Window window, const std::string& png, long milliseconds, long top, lo
         }
         if (Expired(start, milliseconds)) break;
     }
-    std::fprintf(stderr, "pelvorin-xprobe: the window did not show %s within %ld ms\n", png.c_str(), milliseconds);
+    std::fprintf(stderr, "pelvorin-xprobe: the window did not show %s within %ld ms\n", png.c_str(),
+                 milliseconds);
     return 1;
 }
 
@@ -411,10 +414,11 @@ int WaitForPicture(const std::string& name, long milliseconds) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: pelvorin-xprobe window NAME MS | gone ID MS | match ID PNG MS [OUT] |"
-                 " match-top ID PNG ROWS MS [OUT] |"
-                 " shown ID PNG MS [TOP ROWS] | moving ID MS | still ID HOLD MS | close ID | picture NAME MS\n");
+    std::fprintf(
+        stderr,
+        "usage: pelvorin-xprobe window NAME MS | gone ID MS | match ID PNG MS [OUT] |"
+        " match-top ID PNG ROWS MS [OUT] |"
+        " shown ID PNG MS [TOP ROWS] | moving ID MS | still ID HOLD MS | close ID | picture NAME MS\n");
     return 2;
 }
 
