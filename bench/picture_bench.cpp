@@ -67,8 +67,9 @@ XrgbLookup LookupOf(const Palette& palette) {
     return lookup;
 }
 
-// Candidate conversions, to show what the window's could reach. Eight indices are read at once
-// and two pixels stored at once: the loop is bound by stores, one a cycle on many machines.
+// Candidate conversions the window's was measured against before it took byte shuffles itself.
+// Eight indices are read at once and two pixels stored at once: the loop is bound by stores,
+// one a cycle on many machines.
 void ConvertByPairs(const Frame& frame, const XrgbLookup& lookup, std::uint32_t* out) {
     const std::uint8_t* in = frame.pixels;
     const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
@@ -218,6 +219,35 @@ BENCHMARK(BM_Convert<Conversion::ColourGroups>)
     ->Arg(640)
     ->Arg(320)
     ->Apply(FixedIterations);
+
+#ifdef PELVORIN_WINDOW_PICTURE
+// Each way the window's conversion can go, for a processor with less than this one: the second
+// argument is a ConversionPath.
+void BM_ConvertFrameBy(benchmark::State& state) {
+    const auto path = static_cast<ConversionPath>(state.range(1));
+    if (!CanConvertBy(path)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const PictureSource source(ModeOf(state));
+    const Frame frame = source.View();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(frame.width) * frame.height);
+    for (auto _ : state) {
+        ConvertFrame(frame, XrgbOf(*frame.palette), out.data(), frame.width, path);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const char* const names[] = {"lookup", "SSSE3", "AVX"};
+    state.SetLabel(names[state.range(1)]);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+    state.counters["pixels"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_ConvertFrameBy)
+    ->ArgsProduct({{640, 320},
+                   {static_cast<int>(ConversionPath::Lookup), static_cast<int>(ConversionPath::Ssse3),
+                    static_cast<int>(ConversionPath::Avx)}})
+    ->Apply(FixedIterations);
+#endif
 
 // The floor: copying a frame that is already XRGB.
 void BM_CopyXrgbFrame(benchmark::State& state) {

@@ -1,6 +1,8 @@
 // The window's picture: where it stands, how it is scaled, and its colours.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/sdl/picture.hpp"
@@ -91,6 +93,149 @@ TEST(Colours, ConvertFrameGoesThroughThePaletteRowByRow) {
                                                  0x0000FF, 0xFF0000, 0x000000, 0xDEADBEEF, 0xDEADBEEF};
     EXPECT_EQ(out, expected);
 }
+
+// Every way of converting, each against the palette itself: the window's own choice, and each
+// path this processor can take.
+struct Conversion {
+    const char* name;
+    std::optional<ConversionPath> path;  // none: the one ConvertFrame picks
+};
+
+class Converting : public ::testing::TestWithParam<Conversion> {
+protected:
+    void SetUp() override {
+        if (GetParam().path && !CanConvertBy(*GetParam().path)) GTEST_SKIP() << "not on this processor";
+    }
+
+    // The frame converted into rows `pitch` pixels apart, in a buffer that starts out all `unwritten`.
+    std::vector<std::uint32_t> Convert(const Frame& frame, int pitch) const {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * frame.height, unwritten);
+        if (GetParam().path)
+            ConvertFrame(frame, XrgbOf(*frame.palette), out.data(), pitch, *GetParam().path);
+        else
+            ConvertFrame(frame, XrgbOf(*frame.palette), out.data(), pitch);
+        return out;
+    }
+
+    // What every pixel should be: its palette entry's levels as Level8 shows them.
+    static std::vector<std::uint32_t> Expected(const Frame& frame, int pitch) {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * frame.height, unwritten);
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const Rgb6& entry = (*frame.palette)[frame.pixels[y * frame.width + x]];
+                out[static_cast<std::size_t>(y) * pitch + x] = std::uint32_t{Level8(entry.red)} << 16 |
+                                                               std::uint32_t{Level8(entry.green)} << 8 |
+                                                               Level8(entry.blue);
+            }
+        return out;
+    }
+
+    static constexpr std::uint32_t unwritten = 0xDEADBEEF;
+};
+
+Palette RandomPalette(std::mt19937& random) {
+    std::uniform_int_distribution<int> level(0, 63);
+    Palette palette;
+    for (Rgb6& entry : palette)
+        entry = {static_cast<std::uint8_t>(level(random)), static_cast<std::uint8_t>(level(random)),
+                 static_cast<std::uint8_t>(level(random))};
+    return palette;
+}
+
+Palette GreyPalette() {
+    Palette palette;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const auto level = static_cast<std::uint8_t>(i * 37 % 64);
+        palette[i] = {level, level, level};
+    }
+    return palette;
+}
+
+// Pixels below `limit`; with no limit, each 16 pixels of a row below a limit of their own, so
+// that one row mixes spans of one, two and four groups and ones only the table can take.
+std::vector<std::uint8_t> RandomPixels(std::mt19937& random, int width, int height, int limit) {
+    const int limits[] = {16, 32, 64, 256};
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; x += 16) {
+            const int below = limit ? limit : limits[std::uniform_int_distribution<int>(0, 3)(random)];
+            std::uniform_int_distribution<int> index(0, below - 1);
+            for (int i = x; i < std::min(width, x + 16); ++i)
+                pixels[static_cast<std::size_t>(y) * width + i] = static_cast<std::uint8_t>(index(random));
+        }
+    return pixels;
+}
+
+// Both modes' frames, and widths on either side of the 16 and 64 pixels taken at once.
+TEST_P(Converting, EveryPixelIsItsPaletteEntryWhateverItsIndex) {
+    struct Row {
+        int width, height, pitch, limit;  // limit 0: mixed
+    };
+    const Row rows[] = {
+        {640, 480, 640, 16}, {320, 200, 320, 32}, {320, 200, 320, 64}, {320, 200, 320, 256}, {640, 8, 640, 0},
+        {1, 3, 2, 256},      {15, 4, 15, 16},     {16, 4, 19, 32},     {17, 5, 17, 0},       {63, 3, 64, 64},
+        {64, 3, 64, 0},      {65, 3, 70, 0},      {127, 6, 127, 0},    {200, 7, 203, 0},
+    };
+    std::mt19937 random(20261223);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.width << "x" << row.height << " pitch " << row.pitch << " below " << row.limit);
+        const Palette palette = RandomPalette(random);
+        // One byte in, so that no row starts on a 16-byte boundary.
+        std::vector<std::uint8_t> pixels = RandomPixels(random, row.width, row.height, row.limit);
+        pixels.insert(pixels.begin(), 0);
+        const Frame frame{pixels.data() + 1, row.width, row.height, &palette, 1, ScreenMode::Title};
+        ASSERT_EQ(Convert(frame, row.pitch), Expected(frame, row.pitch));
+    }
+}
+
+// A frame of colour 0 but for one pixel: wherever it stands, an index on either side of a
+// group's edge decides how many groups its whole span is looked up in.
+TEST_P(Converting, OneIndexDecidesHowItsSpanIsLookedUp) {
+    const int width = 150;  // two spans of 64, one of 16 and a tail of 6
+    std::mt19937 random(7);
+    const Palette palette = RandomPalette(random);
+    for (const int index : {15, 16, 31, 32, 63, 64, 127, 128, 255})
+        for (const int x : {0, 15, 16, 63, 64, 127, 128, 143, 144, 149}) {
+            std::vector<std::uint8_t> pixels(width, 0);
+            pixels[x] = static_cast<std::uint8_t>(index);
+            const Frame frame{pixels.data(), width, 1, &palette, 1, ScreenMode::Title};
+            ASSERT_EQ(Convert(frame, width), Expected(frame, width)) << "index " << index << " at " << x;
+        }
+}
+
+// The intro's colours are greys, which one lookup serves for all three channels; a colour that
+// is not quite grey must still come out as itself.
+TEST_P(Converting, GreysAndColoursAmongGreys) {
+    struct Row {
+        int index;
+        Rgb6 colour;
+    };
+    const Row rows[] = {
+        {-1, {}},            // all grey
+        {0, {0, 0, 1}},      // blue off in the first group
+        {15, {20, 21, 20}},  // green
+        {31, {40, 39, 39}},  // red, in the second group
+        {40, {5, 5, 6}},     // the third
+        {63, {62, 63, 63}},  // the fourth
+    };
+    std::mt19937 random(11);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "colour at " << row.index);
+        Palette palette = GreyPalette();
+        if (row.index >= 0) palette[row.index] = row.colour;
+        const std::vector<std::uint8_t> pixels = RandomPixels(random, 320, 20, 0);
+        const Frame frame{pixels.data(), 320, 20, &palette, 1, ScreenMode::Title};
+        ASSERT_EQ(Convert(frame, 320), Expected(frame, 320));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, Converting,
+                         ::testing::Values(Conversion{"Fastest", std::nullopt},
+                                           Conversion{"Lookup", ConversionPath::Lookup},
+                                           Conversion{"Ssse3", ConversionPath::Ssse3},
+                                           Conversion{"Avx", ConversionPath::Avx}),
+                         [](const testing::TestParamInfo<Conversion>& info) { return info.param.name; });
 
 TEST(ScaleSteps, AWholeMultipleIsNearestNeighbourWithNothingBlended) {
     for (const auto& [frame, multiple] : {std::pair{320, 2}, {200, 3}, {640, 1}, {480, 4}}) {

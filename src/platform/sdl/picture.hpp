@@ -50,7 +50,15 @@ using XrgbTable = std::array<std::uint32_t, 256>;
 
 // Each 6-bit level as Level8 shows it, so a 1x window and a snapshot agree to the last pixel.
 XrgbTable XrgbOf(const Palette& palette);
-// The frame through the table into rows `pitch` pixels apart.
+// The frame through the table into rows `pitch` pixels apart, the fastest way the processor has.
 void ConvertFrame(const Frame& frame, const XrgbTable& table, std::uint32_t* out, int pitch);
+
+// The ways of converting: the table per pixel, which every machine has, or byte shuffles of 16
+// pixels at a time with SSSE3 or AVX instructions. Each gives the same pixels; the tests hold
+// every one the processor has to the plain lookup.
+enum class ConversionPath { Lookup, Ssse3, Avx };
+bool CanConvertBy(ConversionPath path);
+void ConvertFrame(const Frame& frame, const XrgbTable& table, std::uint32_t* out, int pitch,
+                  ConversionPath path);
 
 }  // namespace pelvorin
