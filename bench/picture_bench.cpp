@@ -16,12 +16,7 @@
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 
-// The window's picture code is built into the window alone, and the benchmarks may not link
-// against SDL; it uses nothing of SDL itself, so it is compiled in here.
-#if __has_include("platform/sdl/picture.cpp")
-#include "platform/sdl/picture.cpp"
-#define PELVORIN_WINDOW_PICTURE 1
-#endif
+#include "platform/sdl/picture.hpp"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -169,12 +164,8 @@ void BM_Convert(benchmark::State& state) {
 
     auto convert = [&] {
         if constexpr (conversion == Conversion::Window) {
-#ifdef PELVORIN_WINDOW_PICTURE
             ConvertFrame(frame, XrgbOf(*frame.palette), out.data(), frame.width);
             return true;
-#else
-            return false;
-#endif
         } else if constexpr (conversion == Conversion::Pairs) {
             ConvertByPairs(frame, LookupOf(*frame.palette), out.data());
             return true;
@@ -220,7 +211,6 @@ BENCHMARK(BM_Convert<Conversion::ColourGroups>)
     ->Arg(320)
     ->Apply(FixedIterations);
 
-#ifdef PELVORIN_WINDOW_PICTURE
 // Each way the window's conversion can go, for a processor with less than this one: the second
 // argument is a ConversionPath.
 void BM_ConvertFrameBy(benchmark::State& state) {
@@ -247,7 +237,6 @@ BENCHMARK(BM_ConvertFrameBy)
                    {static_cast<int>(ConversionPath::Lookup), static_cast<int>(ConversionPath::Ssse3),
                     static_cast<int>(ConversionPath::Avx)}})
     ->Apply(FixedIterations);
-#endif
 
 // The floor: copying a frame that is already XRGB.
 void BM_CopyXrgbFrame(benchmark::State& state) {

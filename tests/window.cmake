@@ -1,8 +1,3 @@
-# The window's own rules (keys, picture, pacing) are plain functions: the unit tests take them in.
-target_sources(pelvorin_tests PRIVATE
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/keys.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/sdl/picture.cpp)
-
 # The game in its window under a virtual X server, compared with pelvorin-replay's snapshots.
 # The cases skip themselves (exit 77) where Xvfb or xdotool is missing.
 if(TARGET pelvorin AND TARGET pelvorin-replay)
