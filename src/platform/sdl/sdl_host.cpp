@@ -250,27 +250,26 @@ struct SdlHost::Window {
         Render();
     }
 
-    // Makes `texture` `width` x `height`, streaming; false when the card cannot.
-    bool Texture(int width, int height) {
-        if (texture && width == textureWidth && height == textureHeight) return true;
-        if (texture) SDL_DestroyTexture(texture);
-        texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        textureWidth = texture ? width : 0;
-        textureHeight = texture ? height : 0;
-        if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-        return texture != nullptr;
+    // Makes `made` `width` x `height` (kept when it already is); false when the card cannot.
+    bool MakeTexture(SDL_Texture*& made, int& madeWidth, int& madeHeight, int width, int height,
+                     SDL_TextureAccess access, SDL_ScaleMode scaling) {
+        if (made && width == madeWidth && height == madeHeight) return true;
+        if (made) SDL_DestroyTexture(made);
+        made = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, access, width, height);
+        madeWidth = made ? width : 0;
+        madeHeight = made ? height : 0;
+        if (made) SDL_SetTextureScaleMode(made, scaling);
+        return made != nullptr;
     }
-
+    // The frame itself, streamed in and blown up by whole multiples.
+    bool Texture(int width, int height) {
+        return MakeTexture(texture, textureWidth, textureHeight, width, height, SDL_TEXTUREACCESS_STREAMING,
+                           SDL_ScaleModeNearest);
+    }
+    // The whole-multiple picture, stretched the rest of the way.
     bool Prescale(int width, int height) {
-        if (prescaled && width == prescaledWidth && height == prescaledHeight) return true;
-        if (prescaled) SDL_DestroyTexture(prescaled);
-        prescaled =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-        prescaledWidth = prescaled ? width : 0;
-        prescaledHeight = prescaled ? height : 0;
-        if (prescaled) SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
-        return prescaled != nullptr;
+        return MakeTexture(prescaled, prescaledWidth, prescaledHeight, width, height, SDL_TEXTUREACCESS_TARGET,
+                           SDL_ScaleModeLinear);
     }
 
     // Nearest-neighbour up to the largest whole multiple that fits, so every game pixel is a
