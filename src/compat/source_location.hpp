@@ -1,9 +1,12 @@
 // clang 14 with libstdc++ 12 has no std::source_location (the library's needs a builtin that
-// clang only gained in version 15). The fuzz build includes this first; the stand-in gives the
-// same file and line that the error report turns into its code address.
+// clang only gained in version 15), nor has an older libc++. Builds whose compiler lacks it
+// include this first; the stand-in gives the same file and line that the error report turns
+// into its code address.
 #pragma once
 
+#if __has_include(<source_location>)
 #include <source_location>
+#endif
 
 #if !defined(__cpp_lib_source_location)
 namespace std {
