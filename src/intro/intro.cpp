@@ -97,7 +97,8 @@ float& RingArray::operator()(float index) {
 
 template <class Number>
 void BasicTunnel<Number>::WriteGreyRamp(Console& console) {
-    for (float rampIndex = 1; rampIndex <= rampLength; rampIndex = Store<Number>(Number{rampIndex} + Number{1})) {
+    for (float rampIndex = 1; rampIndex <= rampLength;
+         rampIndex = Store<Number>(Number{rampIndex} + Number{1})) {
         const std::int16_t level = GreyLevel<Number>(rampIndex);
         WriteColourRegister(console, ToInt16<Number>(rampIndex), level, level, level);
     }
@@ -160,11 +161,11 @@ void ShowIntro(Console& console) {
     } while (PollKey(console).empty());
 }
 
-#define PELVORIN_INTRO_FOR(Number)                                                   \
-    template std::int16_t GreyLevel<Number>(float);                                  \
-    template std::int16_t RingColour<Number>(float);                                 \
-    template float RingRadius<Number>(float);                                        \
-    template WaveRadians<Number> RingWaveRadians<Number>(float, float);              \
+#define PELVORIN_INTRO_FOR(Number)                                      \
+    template std::int16_t GreyLevel<Number>(float);                     \
+    template std::int16_t RingColour<Number>(float);                    \
+    template float RingRadius<Number>(float);                           \
+    template WaveRadians<Number> RingWaveRadians<Number>(float, float); \
     template struct BasicTunnel<Number>;
 PELVORIN_INTRO_FOR(SoftExtended)
 #ifdef PELVORIN_NATIVE_EXTENDED

@@ -24,7 +24,8 @@ public:
     template <std::integral Integer>
     constexpr SoftExtended(Integer value) {
         const bool negative = value < 0;
-        const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        const auto magnitude =
+            negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         *this = FromWhole(negative, magnitude);
     }
 
@@ -44,10 +45,18 @@ public:
         return magnitude;
     }
 
-    friend constexpr SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) { return Sum(a, b, false); }
-    friend constexpr SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) { return Sum(a, b, true); }
-    friend constexpr SoftExtended operator*(const SoftExtended& a, const SoftExtended& b) { return Product(a, b); }
-    friend constexpr SoftExtended operator/(const SoftExtended& a, const SoftExtended& b) { return Quotient(a, b); }
+    friend constexpr SoftExtended operator+(const SoftExtended& a, const SoftExtended& b) {
+        return Sum(a, b, false);
+    }
+    friend constexpr SoftExtended operator-(const SoftExtended& a, const SoftExtended& b) {
+        return Sum(a, b, true);
+    }
+    friend constexpr SoftExtended operator*(const SoftExtended& a, const SoftExtended& b) {
+        return Product(a, b);
+    }
+    friend constexpr SoftExtended operator/(const SoftExtended& a, const SoftExtended& b) {
+        return Quotient(a, b);
+    }
     constexpr SoftExtended& operator+=(const SoftExtended& b) { return *this = *this + b; }
     constexpr SoftExtended& operator-=(const SoftExtended& b) { return *this = *this - b; }
     constexpr SoftExtended& operator*=(const SoftExtended& b) { return *this = *this * b; }
@@ -62,7 +71,9 @@ public:
 
     // To single and double precision, nearest with ties to even, through their subnormals to
     // zero and beyond their largest numbers to infinity.
-    constexpr float ToFloat() const { return std::bit_cast<float>(static_cast<std::uint32_t>(ToBinary<23, 8>())); }
+    constexpr float ToFloat() const {
+        return std::bit_cast<float>(static_cast<std::uint32_t>(ToBinary<23, 8>()));
+    }
     constexpr double ToDouble() const { return std::bit_cast<double>(ToBinary<52, 11>()); }
     explicit constexpr operator float() const { return ToFloat(); }
     explicit constexpr operator double() const { return ToDouble(); }
@@ -82,7 +93,9 @@ public:
     constexpr std::uint64_t Significand() const { return significand_; }
     constexpr std::int32_t Exponent() const { return exponent_; }
 
-    static constexpr SoftExtended Infinity(bool negative = false) { return Special(Kind::Infinite, negative); }
+    static constexpr SoftExtended Infinity(bool negative = false) {
+        return Special(Kind::Infinite, negative);
+    }
     static constexpr SoftExtended NaN() { return Special(Kind::NaN, false); }
     // A finite number from its parts; the significand must have its leading bit set.
     static constexpr SoftExtended FromParts(bool negative, std::int32_t exponent, std::uint64_t significand) {
@@ -141,10 +154,14 @@ private:
         constexpr std::uint64_t infinity = ((std::uint64_t{1} << exponentBits) - 1) << fractionBits;
         const std::uint64_t sign = static_cast<std::uint64_t>(negative_) << (fractionBits + exponentBits);
         switch (kind_) {
-        case Kind::Zero: return sign;
-        case Kind::Infinite: return sign | infinity;
-        case Kind::NaN: return infinity | (std::uint64_t{1} << (fractionBits - 1));
-        case Kind::Finite: break;
+            case Kind::Zero:
+                return sign;
+            case Kind::Infinite:
+                return sign | infinity;
+            case Kind::NaN:
+                return infinity | (std::uint64_t{1} << (fractionBits - 1));
+            case Kind::Finite:
+                break;
         }
         if (exponent_ > bias) return sign | infinity;
         // Bits dropped from the significand: more for subnormals, whose last bit is 2^(1 - bias
@@ -158,12 +175,14 @@ private:
         // A subnormal's bits are its significand; a normal number's add its exponent above the
         // leading bit, so that rounding up past the top carries into the exponent, to infinity at
         // the end of the range.
-        const std::uint64_t biased = exponent_ < minimum ? 0 : static_cast<std::uint64_t>(exponent_ + bias - 1);
+        const std::uint64_t biased =
+            exponent_ < minimum ? 0 : static_cast<std::uint64_t>(exponent_ + bias - 1);
         return sign | ((biased << fractionBits) + kept + (up ? 1 : 0));
     }
 
     // (hi, lo) x 2^(exponent - 127) with the leading bit of hi set, rounded to 64 bits.
-    static constexpr SoftExtended Rounded(bool negative, std::int32_t exponent, std::uint64_t hi, std::uint64_t lo) {
+    static constexpr SoftExtended Rounded(bool negative, std::int32_t exponent, std::uint64_t hi,
+                                          std::uint64_t lo) {
         if (lo > topBit || (lo == topBit && (hi & 1))) {
             if (++hi == 0) {
                 hi = topBit;
@@ -177,14 +196,16 @@ private:
         if (subtract) b.negative_ = !b.negative_;
         if (a.kind_ == Kind::NaN || b.kind_ == Kind::NaN) return NaN();
         if (a.kind_ == Kind::Infinite || b.kind_ == Kind::Infinite) {
-            if (a.kind_ == Kind::Infinite && b.kind_ == Kind::Infinite && a.negative_ != b.negative_) return NaN();
+            if (a.kind_ == Kind::Infinite && b.kind_ == Kind::Infinite && a.negative_ != b.negative_)
+                return NaN();
             return a.kind_ == Kind::Infinite ? a : b;
         }
         if (b.kind_ == Kind::Zero) return a.kind_ == Kind::Zero ? Zero(a.negative_ && b.negative_) : a;
         if (a.kind_ == Kind::Zero) return b;
 
         // The larger magnitude first.
-        const bool swap = a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.significand_ < b.significand_);
+        const bool swap =
+            a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.significand_ < b.significand_);
         const SoftExtended& big = swap ? b : a;
         const SoftExtended& small = swap ? a : b;
         const std::int64_t gap = static_cast<std::int64_t>(big.exponent_) - small.exponent_;
@@ -256,8 +277,8 @@ private:
         if (a.kind_ == Kind::Zero) return Zero(negative);
         // A 64-bit quotient with its leading bit set, and the remainder to round it by.
         const bool larger = a.significand_ >= b.significand_;
-        const wide::U128 dividend = larger ? wide::U128{a.significand_ >> 1, a.significand_ << 63}
-                                           : wide::U128{a.significand_, 0};
+        const wide::U128 dividend =
+            larger ? wide::U128{a.significand_ >> 1, a.significand_ << 63} : wide::U128{a.significand_, 0};
         const auto [quotient, remainder] = wide::Divide(dividend, b.significand_);
         std::int32_t exponent = a.exponent_ - b.exponent_ - (larger ? 0 : 1);
         const std::uint64_t rest = b.significand_ - remainder;  // remainder above half when below this
@@ -285,14 +306,16 @@ private:
             magnitude = rank(a) < rank(b) ? std::partial_ordering::less : std::partial_ordering::greater;
         } else if (rank(a) == 1) {
             if (a.exponent_ != b.exponent_)
-                magnitude = a.exponent_ < b.exponent_ ? std::partial_ordering::less : std::partial_ordering::greater;
+                magnitude =
+                    a.exponent_ < b.exponent_ ? std::partial_ordering::less : std::partial_ordering::greater;
             else if (a.significand_ != b.significand_)
                 magnitude = a.significand_ < b.significand_ ? std::partial_ordering::less
                                                             : std::partial_ordering::greater;
         }
         const bool negative = a.kind_ == Kind::Zero ? b.negative_ : a.negative_;
         if (!negative || magnitude == std::partial_ordering::equivalent) return magnitude;
-        return magnitude == std::partial_ordering::less ? std::partial_ordering::greater : std::partial_ordering::less;
+        return magnitude == std::partial_ordering::less ? std::partial_ordering::greater
+                                                        : std::partial_ordering::less;
     }
 
     constexpr SoftExtended Whole(bool nearest) const {

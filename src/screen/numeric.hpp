@@ -29,10 +29,18 @@ using Extended = SoftExtended;
 // The operations the rules below need, for both kinds of extended number.
 namespace numeric_detail {
 
-inline bool IsNaN(long double value) { return std::isnan(value); }
-inline long double Magnitude(long double value) { return std::fabs(value); }
-inline float ToFloat(long double value) { return static_cast<float>(value); }
-inline long double Floor(long double value) { return std::floor(value); }
+inline bool IsNaN(long double value) {
+    return std::isnan(value);
+}
+inline long double Magnitude(long double value) {
+    return std::fabs(value);
+}
+inline float ToFloat(long double value) {
+    return static_cast<float>(value);
+}
+inline long double Floor(long double value) {
+    return std::floor(value);
+}
 // The nearest whole number, halves to even. Below 2^62, adding and taking away 2^63 does the
 // rounding in the 64-bit significand itself, without the library's save of the whole
 // floating-point state; the sign of a zero may be lost, which no integer minds.
@@ -41,14 +49,28 @@ inline long double NearestEven(long double value) {
     if (value < 0 && value > -0x1p62L) return (value - 0x1p63L) + 0x1p63L;
     return std::nearbyint(value);
 }
-inline std::int64_t WholeValue(long double whole) { return static_cast<std::int64_t>(whole); }
+inline std::int64_t WholeValue(long double whole) {
+    return static_cast<std::int64_t>(whole);
+}
 
-inline bool IsNaN(const SoftExtended& value) { return value.IsNaN(); }
-inline SoftExtended Magnitude(const SoftExtended& value) { return value.Magnitude(); }
-inline float ToFloat(const SoftExtended& value) { return value.ToFloat(); }
-inline SoftExtended Floor(const SoftExtended& value) { return value.Floor(); }
-inline SoftExtended NearestEven(const SoftExtended& value) { return value.NearestEven(); }
-inline std::int64_t WholeValue(const SoftExtended& whole) { return whole.WholeValue(); }
+inline bool IsNaN(const SoftExtended& value) {
+    return value.IsNaN();
+}
+inline SoftExtended Magnitude(const SoftExtended& value) {
+    return value.Magnitude();
+}
+inline float ToFloat(const SoftExtended& value) {
+    return value.ToFloat();
+}
+inline SoftExtended Floor(const SoftExtended& value) {
+    return value.Floor();
+}
+inline SoftExtended NearestEven(const SoftExtended& value) {
+    return value.NearestEven();
+}
+inline std::int64_t WholeValue(const SoftExtended& whole) {
+    return whole.WholeValue();
+}
 
 }  // namespace numeric_detail
 
@@ -58,7 +80,8 @@ inline std::int64_t WholeValue(const SoftExtended& whole) { return whole.WholeVa
 // Stores a step's result as single precision (nearest, ties to even). A result too large for
 // single precision, or not a number, is the run-time error "Overflow".
 template <class Number = Extended>
-float Store(const std::type_identity_t<Number>& value, std::source_location where = std::source_location::current()) {
+float Store(const std::type_identity_t<Number>& value,
+            std::source_location where = std::source_location::current()) {
     if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
     const float stored = numeric_detail::ToFloat(value);
     if (std::isinf(stored)) Raise(ErrorKind::Overflow, where);
@@ -67,7 +90,8 @@ float Store(const std::type_identity_t<Number>& value, std::source_location wher
 
 // Nearest 16-bit integer, halves to even; "Overflow" outside -32768..32767.
 template <class Number = Extended>
-std::int16_t ToInt16(const std::type_identity_t<Number>& value, std::source_location where = std::source_location::current()) {
+std::int16_t ToInt16(const std::type_identity_t<Number>& value,
+                     std::source_location where = std::source_location::current()) {
     if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
     const Number nearest = numeric_detail::NearestEven(value);
     if (nearest < Number{-32768} || nearest > Number{32767}) Raise(ErrorKind::Overflow, where);
@@ -76,7 +100,8 @@ std::int16_t ToInt16(const std::type_identity_t<Number>& value, std::source_loca
 
 // Nearest 32-bit integer, halves to even; "Overflow" when it does not fit.
 template <class Number = Extended>
-std::int32_t ToInt32(const std::type_identity_t<Number>& value, std::source_location where = std::source_location::current()) {
+std::int32_t ToInt32(const std::type_identity_t<Number>& value,
+                     std::source_location where = std::source_location::current()) {
     if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
     const Number nearest = numeric_detail::NearestEven(value);
     if (nearest < Number{-2147483648.0} || nearest > Number{2147483647.0}) Raise(ErrorKind::Overflow, where);

@@ -12,7 +12,8 @@ namespace {
 // pi/2 in parts of at most 22 significant bits each, so that the product of each with a whole
 // number of quarter turns up to 2^31 is exact; what the parts leave out is below 2^-163.
 constexpr double halfPi[] = {
-    0x1.921fbp+0, 0x1.5110bp-22, 0x1.1846980000000p-44, 0x1.3198ap-69, 0x1.701b8p-92, 0x1.cd129p-115, 0x1.27044p-142,
+    0x1.921fbp+0,  0x1.5110bp-22,  0x1.1846980000000p-44, 0x1.3198ap-69,
+    0x1.701b8p-92, 0x1.cd129p-115, 0x1.27044p-142,
 };
 constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
 // Adding and taking away 1.5 x 2^52 rounds a double below 2^51 to a whole number, halves to even.
@@ -119,9 +120,11 @@ std::optional<float> Decided(const Estimate& estimate) {
 }
 
 std::optional<float> Pinned(SplitArgument radians, bool cosine) {
-    const PinnedWave key{std::bit_cast<std::uint64_t>(radians.hi), std::bit_cast<std::uint64_t>(radians.lo), cosine, 0};
-    const auto* found = std::lower_bound(std::begin(pinnedWaves), std::end(pinnedWaves), key,
-                                         [](const PinnedWave& a, const PinnedWave& b) { return Key(a) < Key(b); });
+    const PinnedWave key{std::bit_cast<std::uint64_t>(radians.hi), std::bit_cast<std::uint64_t>(radians.lo),
+                         cosine, 0};
+    const auto* found =
+        std::lower_bound(std::begin(pinnedWaves), std::end(pinnedWaves), key,
+                         [](const PinnedWave& a, const PinnedWave& b) { return Key(a) < Key(b); });
     if (found != std::end(pinnedWaves) && Key(*found) == Key(key)) return std::bit_cast<float>(found->stored);
     return std::nullopt;
 }

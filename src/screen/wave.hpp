@@ -63,11 +63,13 @@ float StoreWave(const std::type_identity_t<Number>& radians, bool cosine,
 }
 
 template <class Number = Extended>
-float StoreSin(const std::type_identity_t<Number>& radians, std::source_location where = std::source_location::current()) {
+float StoreSin(const std::type_identity_t<Number>& radians,
+               std::source_location where = std::source_location::current()) {
     return StoreWave<Number>(radians, false, where);
 }
 template <class Number = Extended>
-float StoreCos(const std::type_identity_t<Number>& radians, std::source_location where = std::source_location::current()) {
+float StoreCos(const std::type_identity_t<Number>& radians,
+               std::source_location where = std::source_location::current()) {
     return StoreWave<Number>(radians, true, where);
 }
 

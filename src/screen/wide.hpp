@@ -67,7 +67,9 @@ constexpr QuotientRemainder Divide(U128 n, std::uint64_t d) {
 // 2 x r x d / span truncated towards zero, for |r| < |span| and |r|, |d| below 2^62, whose
 // product can pass 64 bits although the quotient does not.
 constexpr std::int64_t TwiceProductOver(std::int64_t r, std::int64_t d, std::int64_t span) {
-    const auto magnitude = [](std::int64_t v) { return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v); };
+    const auto magnitude = [](std::int64_t v) {
+        return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    };
     const U128 product = Multiply(magnitude(r), magnitude(d));
     const U128 twice{(product.hi << 1) | (product.lo >> 63), product.lo << 1};
     const std::uint64_t quotient = Divide(twice, magnitude(span)).quotient;

@@ -41,7 +41,8 @@ TEST(Wide, ProductsAndQuotientsPastSixtyFourBits) {
         // 2 x 2^39 x 2^40 = 2^80 over 2^40
         {std::int64_t{1} << 40, std::int64_t{1} << 39, std::int64_t{1} << 40, std::int64_t{1} << 40},
         // 2 x (2^41 - 1) x 2^41 / (2^41 + 1): 2^83 - 2^42 over 2^41 + 1, truncated
-        {(std::int64_t{1} << 42) - 4, (std::int64_t{1} << 41) - 1, std::int64_t{1} << 41, (std::int64_t{1} << 41) + 1},
+        {(std::int64_t{1} << 42) - 4, (std::int64_t{1} << 41) - 1, std::int64_t{1} << 41,
+         (std::int64_t{1} << 41) + 1},
     };
     for (const auto& row : rows)
         EXPECT_EQ(wide::TwiceProductOver(row.r, row.d, row.span), row.expected) << row.r << " " << row.d;
@@ -50,8 +51,9 @@ TEST(Wide, ProductsAndQuotientsPastSixtyFourBits) {
     for (int i = 0; i < 100000; ++i) {
         const std::int64_t span = static_cast<std::int64_t>(random() % 2000001) - 1000000;
         if (span == 0) continue;
-        const std::int64_t r = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(span < 0 ? -span : span)) *
-                               (random() & 1 ? -1 : 1);
+        const std::int64_t r =
+            static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(span < 0 ? -span : span)) *
+            (random() & 1 ? -1 : 1);
         const std::int64_t d = static_cast<std::int64_t>(random() % 2000001) - 1000000;
         ASSERT_EQ(wide::TwiceProductOver(r, d, span), 2 * r * d / span) << r << " " << d << " " << span;
     }
@@ -120,37 +122,63 @@ long double Native(const SoftExtended& soft) {
 // rounding boundaries.
 std::vector<SoftExtended> Operands(std::mt19937_64& random, int count) {
     std::vector<SoftExtended> operands;
-    const float edges[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.6f, 3.7f, 1.5f, 190.0f, 260.0f, 7.25f, 32767.5f,
-                           0x1p-149f, 0x1p-126f, 0x1.fffffcp-127f, 0x1.fffffep127f, 0x1p23f, 8388608.5f,
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           1.0f,
+                           -1.0f,
+                           0.5f,
+                           2.6f,
+                           3.7f,
+                           1.5f,
+                           190.0f,
+                           260.0f,
+                           7.25f,
+                           32767.5f,
+                           0x1p-149f,
+                           0x1p-126f,
+                           0x1.fffffcp-127f,
+                           0x1.fffffep127f,
+                           0x1p23f,
+                           8388608.5f,
                            std::numeric_limits<float>::infinity()};
     for (float edge : edges) operands.emplace_back(edge);
     while (static_cast<int>(operands.size()) < count) {
         switch (random() % 4) {
-        case 0: {  // any finite single, subnormals included
-            const auto bits = static_cast<std::uint32_t>(random());
-            const float value = std::bit_cast<float>(bits);
-            if (std::isfinite(value)) operands.emplace_back(value);
-            break;
-        }
-        case 1: {  // a single of the game's sizes
-            const float value = std::ldexp(static_cast<float>(random() % 16777216), static_cast<int>(random() % 60) - 50);
-            operands.emplace_back(random() & 1 ? -value : value);
-            break;
-        }
-        case 2: {  // a full 64-bit significand
-            const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
-            operands.push_back(SoftExtended::FromParts(random() & 1, static_cast<int>(random() % 300) - 150, significand));
-            break;
-        }
-        default: {  // halfway between two singles or two 16-bit integers, or a bit off it
-            const float value = std::ldexp(static_cast<float>(random() % 16777216), static_cast<int>(random() % 40) - 30);
-            const SoftExtended half = SoftExtended{value} +
-                                      SoftExtended{std::ldexp(1.0f, std::ilogb(value == 0 ? 1.0f : value) - 24)};
-            const SoftExtended tie = random() & 1 ? half : SoftExtended{static_cast<int>(random() % 65536) - 32768} + SoftExtended{0.5};
-            const int nudge = static_cast<int>(random() % 3) - 1;
-            operands.push_back(nudge == 0 ? tie : tie + SoftExtended{std::ldexp(static_cast<double>(nudge), std::ilogb(static_cast<double>(tie)) - 63)});
-            break;
-        }
+            case 0: {  // any finite single, subnormals included
+                const auto bits = static_cast<std::uint32_t>(random());
+                const float value = std::bit_cast<float>(bits);
+                if (std::isfinite(value)) operands.emplace_back(value);
+                break;
+            }
+            case 1: {  // a single of the game's sizes
+                const float value =
+                    std::ldexp(static_cast<float>(random() % 16777216), static_cast<int>(random() % 60) - 50);
+                operands.emplace_back(random() & 1 ? -value : value);
+                break;
+            }
+            case 2: {  // a full 64-bit significand
+                const std::uint64_t significand = random() | (std::uint64_t{1} << 63);
+                operands.push_back(SoftExtended::FromParts(
+                    random() & 1, static_cast<int>(random() % 300) - 150, significand));
+                break;
+            }
+            default: {  // halfway between two singles or two 16-bit integers, or a bit off it
+                const float value =
+                    std::ldexp(static_cast<float>(random() % 16777216), static_cast<int>(random() % 40) - 30);
+                const SoftExtended half =
+                    SoftExtended{value} +
+                    SoftExtended{std::ldexp(1.0f, std::ilogb(value == 0 ? 1.0f : value) - 24)};
+                const SoftExtended tie =
+                    random() & 1
+                        ? half
+                        : SoftExtended{static_cast<int>(random() % 65536) - 32768} + SoftExtended{0.5};
+                const int nudge = static_cast<int>(random() % 3) - 1;
+                operands.push_back(
+                    nudge == 0 ? tie
+                               : tie + SoftExtended{std::ldexp(static_cast<double>(nudge),
+                                                               std::ilogb(static_cast<double>(tie)) - 63)});
+                break;
+            }
         }
     }
     return operands;
@@ -175,9 +203,11 @@ TEST(SoftExtended, MatchesTheX87OnEveryOperation) {
     }
     for (const SoftExtended& a : operands) {
         const long double x = Native(a);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(x)), std::bit_cast<std::uint32_t>(a.ToFloat()))
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(x)),
+                  std::bit_cast<std::uint32_t>(a.ToFloat()))
             << static_cast<double>(x);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(x)), std::bit_cast<std::uint64_t>(a.ToDouble()))
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(x)),
+                  std::bit_cast<std::uint64_t>(a.ToDouble()))
             << static_cast<double>(x);
         ASSERT_TRUE(SameNumber(std::nearbyint(x), a.NearestEven())) << static_cast<double>(x);
         ASSERT_TRUE(SameNumber(std::floor(x), a.Floor())) << static_cast<double>(x);
@@ -189,8 +219,10 @@ TEST(SoftExtended, MatchesTheX87OnEveryOperation) {
                 return -1000000 - static_cast<long>(error.Kind());
             }
         };
-        ASSERT_EQ(outcome([&] { return long{ToInt16<long double>(x)}; }), outcome([&] { return long{ToInt16<SoftExtended>(a)}; }));
-        ASSERT_EQ(outcome([&] { return long{ToInt32<long double>(x)}; }), outcome([&] { return long{ToInt32<SoftExtended>(a)}; }));
+        ASSERT_EQ(outcome([&] { return long{ToInt16<long double>(x)}; }),
+                  outcome([&] { return long{ToInt16<SoftExtended>(a)}; }));
+        ASSERT_EQ(outcome([&] { return long{ToInt32<long double>(x)}; }),
+                  outcome([&] { return long{ToInt32<SoftExtended>(a)}; }));
         ASSERT_EQ(outcome([&] { return long{std::bit_cast<std::int32_t>(Store<long double>(x))}; }),
                   outcome([&] { return long{std::bit_cast<std::int32_t>(Store<SoftExtended>(a))}; }));
     }

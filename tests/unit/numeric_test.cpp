@@ -1,4 +1,6 @@
 // The game's arithmetic rules and its run-time errors.
+#include "screen/numeric.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <regex>
 
 #include "screen/errors.hpp"
-#include "screen/numeric.hpp"
 #include "screen/wave.hpp"
 
 namespace pelvorin {
@@ -42,19 +43,33 @@ TYPED_TEST(Rules, ToInt16NearestWithHalvesToEven) {
         std::int16_t expected;
         N value;
     } rows[] = {
-        {2, N{2.5}},          {4, N{3.5}},        {-2, N{-2.5}},         {-4, N{-3.5}},
-        {0, N{0.5}},          {0, N{-0.5}},       {3, N{2.5000001}},     {22, N{22.5}},
-        {20, N{19.5}},        {-1, N{-0.75}},     {32767, N{32767.4}},   {-32768, N{-32768.5}},
-        {-32768, N{-32768.0}}, {1, N{0.5} + N{extendedBit}}, {0, N{0.5} - N{extendedBit}},
-        {-1, N{-0.5} - N{extendedBit}}, {0, N{1e-30}},
+        {2, N{2.5}},
+        {4, N{3.5}},
+        {-2, N{-2.5}},
+        {-4, N{-3.5}},
+        {0, N{0.5}},
+        {0, N{-0.5}},
+        {3, N{2.5000001}},
+        {22, N{22.5}},
+        {20, N{19.5}},
+        {-1, N{-0.75}},
+        {32767, N{32767.4}},
+        {-32768, N{-32768.5}},
+        {-32768, N{-32768.0}},
+        {1, N{0.5} + N{extendedBit}},
+        {0, N{0.5} - N{extendedBit}},
+        {-1, N{-0.5} - N{extendedBit}},
+        {0, N{1e-30}},
     };
-    for (const auto& row : rows) EXPECT_EQ(ToInt16<N>(row.value), row.expected) << static_cast<double>(row.value);
+    for (const auto& row : rows)
+        EXPECT_EQ(ToInt16<N>(row.value), row.expected) << static_cast<double>(row.value);
 }
 
 TYPED_TEST(Rules, ToInt16OutsideSixteenBitsIsOverflow) {
     using N = TypeParam;
     const double infinity = std::numeric_limits<double>::infinity();
-    for (const N value : {N{32767.5}, N{32768.0}, N{-32768.6}, N{-32769.0}, N{1e30}, N{infinity}, N{infinity} - N{infinity}})
+    for (const N value :
+         {N{32767.5}, N{32768.0}, N{-32768.6}, N{-32769.0}, N{1e30}, N{infinity}, N{infinity} - N{infinity}})
         EXPECT_EQ(KindOf([&] { ToInt16<N>(value); }), ErrorKind::Overflow) << static_cast<double>(value);
 }
 
@@ -74,7 +89,7 @@ TYPED_TEST(Rules, IntPartFloorStaysFloatingPoint) {
     EXPECT_EQ(IntPart<N>(N{-3.0}), N{-3});
     EXPECT_EQ(IntPart<N>(N{0.25}), N{0});
     EXPECT_EQ(IntPart<N>(N{-1} - N{extendedBit} * N{2}), N{-2});  // the last bit below -1
-    EXPECT_EQ(IntPart<N>(N{1e20}), N{1e20});  // far beyond any integer type the game has
+    EXPECT_EQ(IntPart<N>(N{1e20}), N{1e20});                      // far beyond any integer type the game has
 }
 
 TYPED_TEST(Rules, StoreRoundsToSinglePrecisionOnlyWhenStored) {
@@ -114,7 +129,8 @@ TYPED_TEST(Rules, DivideByZeroIsDivisionByZero) {
 TEST(SinCos, ArgumentsBeyondTwoToTheThirtyOneAreIllegal) {
     EXPECT_EQ(KindOf([] { StoreSin(2147483648.5); }), ErrorKind::IllegalFunctionCall);
     EXPECT_EQ(KindOf([] { StoreCos(-3e9); }), ErrorKind::IllegalFunctionCall);
-    EXPECT_EQ(KindOf([] { StoreSin(std::numeric_limits<double>::quiet_NaN()); }), ErrorKind::IllegalFunctionCall);
+    EXPECT_EQ(KindOf([] { StoreSin(std::numeric_limits<double>::quiet_NaN()); }),
+              ErrorKind::IllegalFunctionCall);
     EXPECT_EQ(StoreSin(2147483648.0), static_cast<float>(std::sin(2147483648.0)));
     EXPECT_EQ(StoreCos(0), 1);
 }
@@ -124,8 +140,10 @@ TEST(RuntimeError, CarriesItsMessageAndAnAddressOfTheFailingStep) {
         ErrorKind kind;
         const char* message;
     } rows[] = {
-        {ErrorKind::IllegalFunctionCall, "Illegal function call"}, {ErrorKind::Overflow, "Overflow"},
-        {ErrorKind::DivisionByZero, "Division by zero"},          {ErrorKind::SubscriptOutOfRange, "Subscript out of range"},
+        {ErrorKind::IllegalFunctionCall, "Illegal function call"},
+        {ErrorKind::Overflow, "Overflow"},
+        {ErrorKind::DivisionByZero, "Division by zero"},
+        {ErrorKind::SubscriptOutOfRange, "Subscript out of range"},
         {ErrorKind::OutOfMemory, "Out of memory"},
     };
     for (const auto& row : rows) {
