@@ -20,7 +20,7 @@ foreach(size IN ITEMS 32 64 128 256)
   add_custom_command(
     OUTPUT "${icon}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons/${size}x${size}"
-    COMMAND pelvorin-icon ${size} "${icon}"
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pelvorin-icon> ${size} "${icon}"
     DEPENDS pelvorin-icon
     COMMENT "Drawing the ${size}x${size} icon")
   list(APPEND PELVORIN_ICONS "${icon}")

@@ -6,7 +6,7 @@ if(TARGET pelvorin-replay)
     tests/e2e/text_cursor_test.cpp)
   target_link_libraries(pelvorin_e2e PRIVATE pelvorin_snapshot GTest::gtest GTest::gtest_main)
   target_compile_definitions(pelvorin_e2e PRIVATE
-    PELVORIN_REPLAY="$<TARGET_FILE:pelvorin-replay>"
+    PELVORIN_REPLAY="${PELVORIN_REPLAY_COMMAND}"
     PELVORIN_E2E_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/scripts"
     PELVORIN_E2E_RUNS="${CMAKE_CURRENT_BINARY_DIR}/e2e-runs")
   add_dependencies(pelvorin_e2e pelvorin-replay)

@@ -52,6 +52,14 @@ constexpr bool underAddressSanitizer = false;
 constexpr bool underAddressSanitizer = false;
 #endif
 
+// Run through another machine's emulator, the process watched is the emulator, whose memory grows
+// with the code it has translated: the game's own memory is then judged on the machine itself.
+#ifdef PELVORIN_SOAK_EMULATED
+constexpr bool underEmulator = true;
+#else
+constexpr bool underEmulator = false;
+#endif
+
 constexpr int markEvery = 1000;
 constexpr long allowedGrowthKiB = 1024;
 
@@ -379,6 +387,8 @@ int main(int argc, char** argv) {
     } else if (underAddressSanitizer) {
         std::printf(
             "under AddressSanitizer memory is not judged: the leak check as the game exits stands in\n");
+    } else if (underEmulator) {
+        std::printf("under an emulator memory is not judged: it is the emulator's\n");
     } else {
         if (maxRssAfterFirstMark - first.rssKiB > allowedGrowthKiB)
             fail("resident memory grew by " + std::to_string(maxRssAfterFirstMark - first.rssKiB) +
