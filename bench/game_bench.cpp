@@ -34,14 +34,16 @@ struct TunnelPose {
     std::array<float, 30> ringX, ringY;
 };
 
-TunnelPose PoseOf(Tunnel& tunnel) {
+template <class Number>
+TunnelPose PoseOf(BasicTunnel<Number>& tunnel) {
     TunnelPose pose{tunnel.tunnelTime, tunnel.ringIndex, tunnel.swayX,  tunnel.swayY, tunnel.prevSwayX,
                     tunnel.prevSwayY,  tunnel.shiftX,    tunnel.shiftY, {},           {}};
     for (int k = 0; k < 30; ++k) pose.ringX[k] = tunnel.ringX(k), pose.ringY[k] = tunnel.ringY(k);
     return pose;
 }
 
-void SetPose(Tunnel& tunnel, const TunnelPose& pose) {
+template <class Number>
+void SetPose(BasicTunnel<Number>& tunnel, const TunnelPose& pose) {
     tunnel.tunnelTime = pose.tunnelTime, tunnel.ringIndex = pose.ringIndex;
     tunnel.swayX = pose.swayX, tunnel.swayY = pose.swayY;
     tunnel.prevSwayX = pose.prevSwayX, tunnel.prevSwayY = pose.prevSwayY;
@@ -50,14 +52,16 @@ void SetPose(Tunnel& tunnel, const TunnelPose& pose) {
 }
 
 // The intro after its first frames, when the tunnel sways; both benchmarks of a pair go round
-// the same few frames. Where the rings stand decides how much of them the screen clips.
+// the same few frames. Where the rings stand decides how much of them the screen clips. The frames
+// are the same for either kind of extended number.
+template <class Number = Extended>
 struct IntroBench {
     static constexpr int settlingFrames = 200;
     static constexpr int frames = 8;
 
     IntroBench() {
         SetScreenMode(console, ScreenMode::Title);
-        Tunnel::WriteGreyRamp(console);
+        BasicTunnel<Number>::WriteGreyRamp(console);
         for (int i = 0; i < settlingFrames; ++i) tunnel.DrawFrame(console);
         for (int f = 0; f < frames; ++f) {
             poses[f] = PoseOf(tunnel);
@@ -74,17 +78,18 @@ struct IntroBench {
 
     HeadlessHost host;
     Console console{host};
-    Tunnel tunnel;
+    BasicTunnel<Number> tunnel;
     std::array<TunnelPose, frames> poses;
     std::array<std::vector<PixelWrite>, frames> writes;
     double writesPerFrame = 0;
 };
 
-void BM_IntroFrame(benchmark::State& state) {
-    IntroBench intro;
+template <class Number>
+void IntroFrames(benchmark::State& state) {
+    IntroBench<Number> intro;
     int frame = 0;
     for (auto _ : state) {
-        if (frame == IntroBench::frames) {
+        if (frame == IntroBench<Number>::frames) {
             SetPose(intro.tunnel, intro.poses[0]);
             frame = 0;
         }
@@ -95,17 +100,27 @@ void BM_IntroFrame(benchmark::State& state) {
     }
     state.counters["pixels"] = intro.writesPerFrame;
 }
+
+void BM_IntroFrame(benchmark::State& state) {
+    IntroFrames<Extended>(state);
+}
 BENCHMARK(BM_IntroFrame)->Apply(FixedIterations);
+
+// The same frames with the software extended type, which machines without the x87 use.
+void BM_IntroFrameSoftExtended(benchmark::State& state) {
+    IntroFrames<SoftExtended>(state);
+}
+BENCHMARK(BM_IntroFrameSoftExtended)->Apply(FixedIterations);
 
 // The floor for a frame: its pixels, written from a list.
 void BM_IntroFrameBaseline(benchmark::State& state) {
-    IntroBench intro;
+    IntroBench<> intro;
     std::uint8_t* pixels = intro.console.display.pixels.data();
     int frame = 0;
     for (auto _ : state) {
         bench::ReplayWrites(pixels, intro.writes[frame]);
         benchmark::ClobberMemory();
-        frame = frame + 1 == IntroBench::frames ? 0 : frame + 1;
+        frame = frame + 1 == IntroBench<>::frames ? 0 : frame + 1;
     }
     state.counters["pixels"] = intro.writesPerFrame;
 }
