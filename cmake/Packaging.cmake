@@ -1,4 +1,5 @@
-# Installing the game like a desktop game, and packaging it for Debian.
+# Installing the game like a desktop game. The Debian packages are made by debian/ (tools/package),
+# which installs the programs in games/ rather than bin/.
 include(GNUInstallDirs)
 
 set(PELVORIN_APP_ID "io.github.pelvorin.Pelvorin")
@@ -27,17 +28,3 @@ foreach(size IN ITEMS 32 64 128 256)
   install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
 add_custom_target(pelvorin-icons ALL DEPENDS ${PELVORIN_ICONS})
-
-set(CPACK_PACKAGE_NAME "pelvorin")
-set(CPACK_PACKAGE_VENDOR "Pelvorin developers")
-set(CPACK_PACKAGE_CONTACT "Pelvorin developers <pelvorin@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small retro fishing game")
-set(CPACK_PACKAGE_DESCRIPTION "A faithful port of a small Finnish fishing game: a tunnel intro, then a lakeside where you cast, reel and count your catch.")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_GENERATOR "DEB")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION "games")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
