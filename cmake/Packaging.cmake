@@ -12,19 +12,38 @@ install(FILES "data/${PELVORIN_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DAT
 install(FILES "data/${PELVORIN_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES data/pelvorin.6 data/pelvorin-replay.6 DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
-# The icon: the angler and his rod, drawn by the game's own line and circle code.
+# The icons: the angler with his cap, reel and rod, drawn at every size from his strokes by the
+# game's own line and circle code, a scalable one from the same strokes, and the window's own.
 add_executable(pelvorin-icon tools/icon.cpp)
-target_link_libraries(pelvorin-icon PRIVATE pelvorin_headless pelvorin_snapshot)
+target_link_libraries(pelvorin-icon PRIVATE pelvorin_headless PNG::PNG)
 set(PELVORIN_ICONS "")
-foreach(size IN ITEMS 32 64 128 256)
-  set(icon "${CMAKE_BINARY_DIR}/icons/${size}x${size}/pelvorin.png")
+foreach(size IN ITEMS 32 48 64 128 256 scalable)
+  if(size STREQUAL "scalable")
+    set(folder scalable)
+    set(icon "${CMAKE_BINARY_DIR}/icons/${folder}/pelvorin.svg")
+    set(what svg)
+  else()
+    set(folder ${size}x${size})
+    set(icon "${CMAKE_BINARY_DIR}/icons/${folder}/pelvorin.png")
+    set(what ${size})
+  endif()
   add_custom_command(
     OUTPUT "${icon}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons/${size}x${size}"
-    COMMAND pelvorin-icon ${size} "${icon}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons/${folder}"
+    COMMAND pelvorin-icon ${what} "${icon}"
     DEPENDS pelvorin-icon
-    COMMENT "Drawing the ${size}x${size} icon")
+    COMMENT "Drawing the ${folder} icon")
   list(APPEND PELVORIN_ICONS "${icon}")
-  install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+  install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${folder}/apps")
 endforeach()
 add_custom_target(pelvorin-icons ALL DEPENDS ${PELVORIN_ICONS})
+
+if(TARGET pelvorin)
+  set(windowIcon "${CMAKE_BINARY_DIR}/generated/window_icon.cpp")
+  add_custom_command(
+    OUTPUT "${windowIcon}"
+    COMMAND pelvorin-icon window "${windowIcon}"
+    DEPENDS pelvorin-icon
+    COMMENT "Drawing the window's icon")
+  target_sources(pelvorin PRIVATE "${windowIcon}")
+endif()
