@@ -1,4 +1,5 @@
-# Installing the game like a desktop game, and packaging it for Debian.
+# Installing the game like a desktop game. The Debian packages are made by debian/ (tools/package),
+# which installs the programs in games/ rather than bin/.
 include(GNUInstallDirs)
 
 set(PELVORIN_APP_ID "io.github.pelvorin.Pelvorin")
@@ -11,33 +12,43 @@ install(FILES "data/${PELVORIN_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DAT
 install(FILES "data/${PELVORIN_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES data/pelvorin.6 data/pelvorin-replay.6 DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
-# The icon: the angler and his rod, drawn by the game's own line and circle code.
+# The icons: the angler with his cap, reel and rod, drawn at every size from his strokes by the
+# game's own line and circle code, a scalable one from the same strokes, and the window's own.
 add_executable(pelvorin-icon tools/icon.cpp)
-target_link_libraries(pelvorin-icon PRIVATE pelvorin_headless pelvorin_snapshot)
+target_link_libraries(pelvorin-icon PRIVATE pelvorin_headless PNG::PNG)
 set(PELVORIN_ICONS "")
-foreach(size IN ITEMS 32 64 128 256)
-  set(icon "${CMAKE_BINARY_DIR}/icons/${size}x${size}/pelvorin.png")
+foreach(size IN ITEMS 32 48 64 128 256 scalable)
+  if(size STREQUAL "scalable")
+    set(folder scalable)
+    set(icon "${CMAKE_BINARY_DIR}/icons/${folder}/pelvorin.svg")
+    set(what svg)
+  else()
+    set(folder ${size}x${size})
+    set(icon "${CMAKE_BINARY_DIR}/icons/${folder}/pelvorin.png")
+    set(what ${size})
+  endif()
   add_custom_command(
     OUTPUT "${icon}"
+<<<<<<< HEAD
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons/${size}x${size}"
     COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pelvorin-icon> ${size} "${icon}"
+=======
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons/${folder}"
+    COMMAND pelvorin-icon ${what} "${icon}"
+>>>>>>> issue-14
     DEPENDS pelvorin-icon
-    COMMENT "Drawing the ${size}x${size} icon")
+    COMMENT "Drawing the ${folder} icon")
   list(APPEND PELVORIN_ICONS "${icon}")
-  install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
+  install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${folder}/apps")
 endforeach()
 add_custom_target(pelvorin-icons ALL DEPENDS ${PELVORIN_ICONS})
 
-set(CPACK_PACKAGE_NAME "pelvorin")
-set(CPACK_PACKAGE_VENDOR "Pelvorin developers")
-set(CPACK_PACKAGE_CONTACT "Pelvorin developers <pelvorin@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small retro fishing game")
-set(CPACK_PACKAGE_DESCRIPTION "A faithful port of a small Finnish fishing game: a tunnel intro, then a lakeside where you cast, reel and count your catch.")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_GENERATOR "DEB")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION "games")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+if(TARGET pelvorin)
+  set(windowIcon "${CMAKE_BINARY_DIR}/generated/window_icon.cpp")
+  add_custom_command(
+    OUTPUT "${windowIcon}"
+    COMMAND pelvorin-icon window "${windowIcon}"
+    DEPENDS pelvorin-icon
+    COMMENT "Drawing the window's icon")
+  target_sources(pelvorin PRIVATE "${windowIcon}")
+endif()

@@ -1,10 +1,8 @@
-# The installed game: every file where a desktop expects it, and the Debian package.
+# The installed game: every file where a desktop expects it, in the folders this build installs
+# to (the Debian packages put the programs in games/). tools/test builds the packages themselves.
 if(TARGET pelvorin AND NOT PELVORIN_SANITIZE)
   add_test(NAME install.EveryInstalledFileIsInPlaceAndValid
-    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/install_test.sh" "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
-  add_test(NAME install.DebianPackageListsItsDependenciesAndRuns
-    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/deb_test.sh" "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
-  # Both use the build tree's install step; CPack and cmake --install must not run at once.
-  set_tests_properties(install.EveryInstalledFileIsInPlaceAndValid install.DebianPackageListsItsDependenciesAndRuns
-    PROPERTIES RESOURCE_LOCK build-tree-install TIMEOUT 300)
+    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/install_test.sh" "${CMAKE_BINARY_DIR}"
+      "${CMAKE_INSTALL_BINDIR}" "${CMAKE_INSTALL_DATADIR}" "${CMAKE_INSTALL_MANDIR}")
+  set_tests_properties(install.EveryInstalledFileIsInPlaceAndValid PROPERTIES TIMEOUT 300)
 endif()

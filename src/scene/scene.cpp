@@ -1,7 +1,5 @@
 #include "scene/scene.hpp"
 
-#include <span>
-
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/draw.hpp"
@@ -10,14 +8,7 @@
 namespace pelvorin {
 namespace {
 
-enum class Op { Locate, Colour, PrintLine, Line, Circle, Rings };
-
-// One stroke of the picture. Rings are concentric outlines, from the largest radius down.
-struct Stroke {
-    Op op;
-    int a = 0, b = 0, c = 0, d = 0;
-    const char* text = nullptr;
-};
+using Op = Stroke::Op;
 
 constexpr Stroke At(int row, int column) {
     return {Op::Locate, row, column};
@@ -129,6 +120,10 @@ void DrawLandscape(Console& console) {
 
 void DrawAngler(Console& console) {
     Draw(console, angler);
+}
+
+std::span<const Stroke> AnglerStrokes() {
+    return angler;
 }
 
 }  // namespace pelvorin

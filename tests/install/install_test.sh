@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the game into a scratch prefix and checks every installed file.
+# Usage: install_test.sh BUILD BINDIR DATADIR MANDIR (the install folders, as CMake has them)
 set -euo pipefail
-build=$1
-source=$2
+build=$1 bindir=$2 datadir=$3 mandir=$4
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -10,15 +10,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 app=io.github.pelvorin.Pelvorin
+icons=$datadir/icons/hicolor
 expected=(
-  bin/pelvorin
-  bin/pelvorin-replay
-  "share/applications/$app.desktop"
-  "share/metainfo/$app.metainfo.xml"
-  share/man/man6/pelvorin.6
-  share/man/man6/pelvorin-replay.6
+  "$bindir/pelvorin"
+  "$bindir/pelvorin-replay"
+  "$datadir/applications/$app.desktop"
+  "$datadir/metainfo/$app.metainfo.xml"
+  "$mandir/man6/pelvorin.6"
+  "$mandir/man6/pelvorin-replay.6"
+  "$icons/scalable/apps/pelvorin.svg"
 )
-for size in 32 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/pelvorin.png"); done
+for size in 32 48 64 128 256; do expected+=("$icons/${size}x${size}/apps/pelvorin.png"); done
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
@@ -27,28 +29,50 @@ installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$installed" = "$wanted" ] || fail "installed files differ from the list:"$'\n'"$(diff <(echo "$wanted") <(echo "$installed"))"
 
-[ -x "$prefix/bin/pelvorin" ] && [ -x "$prefix/bin/pelvorin-replay" ] || fail "the programs are not executable"
-desktop-file-validate "$prefix/share/applications/$app.desktop" || fail "desktop entry"
-grep -q '^Exec=pelvorin$' "$prefix/share/applications/$app.desktop" || fail "desktop entry does not start pelvorin"
-appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" >/dev/null || fail "AppStream metadata"
-
-for size in 32 64 128 256; do
-  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/pelvorin.png"
-  got=$(identify -format '%w %h %[channels]' "$icon")
-  case "$got" in
-    "$size $size srgb"*) ;;
-    *) fail "icon ${size}x${size} is '$got'" ;;
-  esac
-  # An icon is a drawing, not a blank square: the angler's colours show in it.
-  colours=$(convert "$icon" -format '%k' info:)
-  [ "$colours" -ge 4 ] || fail "icon ${size}x${size} has only $colours colours"
+[ -x "$prefix/$bindir/pelvorin" ] && [ -x "$prefix/$bindir/pelvorin-replay" ] || fail "the programs are not executable"
+entry=$prefix/$datadir/applications/$app.desktop
+desktop-file-validate "$entry" || fail "desktop entry"
+grep -q '^Exec=pelvorin$' "$entry" || fail "desktop entry does not start pelvorin"
+metainfo=$prefix/$datadir/metainfo/$app.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "AppStream metadata"
+# What a software centre shows besides the description.
+for part in '<url type="homepage">' '<developer_name>' '<screenshot type="default">' \
+  '<control>keyboard</control>' '<content_rating type="oars-1.1"'; do
+  grep -qF "$part" "$metainfo" || fail "the AppStream metadata has no $part"
 done
+
+# Each icon is drawn at its size on a transparent background: the corners are clear, the
+# angler's colours show, and no icon is another one scaled (a doubled crop repeats every
+# pixel in 2x2 blocks).
+for size in 32 48 64 128 256; do
+  icon=$prefix/$icons/${size}x${size}/apps/pelvorin.png
+  got=$(identify -format '%w %h %[channels]' "$icon")
+  [ "$got" = "$size $size srgba" ] || fail "icon ${size}x${size} is '$got', not a ${size}x${size} picture with alpha"
+  corner=$(convert "$icon" -format '%[fx:p{0,0}.a] %[fx:p{w-1,h-1}.a]' info:)
+  [ "$corner" = "0 0" ] || fail "icon ${size}x${size} has no transparent corners ($corner)"
+  colours=$(convert "$icon" -alpha off -format '%k' info:)
+  [ "$colours" -ge 5 ] || fail "icon ${size}x${size} has only $colours colours"
+  if [ "$size" -ge 64 ]; then
+    convert "$icon" -sample 50% -sample 200% "$prefix/doubled.png"
+    differ=$(compare -metric AE "$icon" "$prefix/doubled.png" null: 2>&1 || true)
+    rm "$prefix/doubled.png"
+    [ "$differ" -gt 0 ] 2>/dev/null || fail "icon ${size}x${size} is a picture of half its size, doubled ($differ)"
+  fi
+done
+# The scalable icon draws the same angler: rendered at 256 pixels, its colours are the icon's.
+svg=$prefix/$icons/scalable/apps/pelvorin.svg
+rsvg-convert -w 256 -h 256 "$svg" -o "$prefix/svg.png" || fail "the scalable icon does not render"
+for colour in '#ffff55' '#aa5500' '#55ffff' '#ff5555'; do
+  grep -qi "stroke=\"$colour\"" "$svg" || fail "the scalable icon has no $colour stroke"
+done
+[ "$(convert "$prefix/svg.png" -format '%[fx:p{0,0}.a]' info:)" = 0 ] || fail "the scalable icon has a background"
+rm "$prefix/svg.png"
 
 for page in pelvorin pelvorin-replay; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/$page.6" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/$mandir/man6/$page.6" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "manual page $page: $warnings"
-  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/share/man/man6/$page.6" 2>/dev/null)
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$prefix/$mandir/man6/$page.6" 2>/dev/null)
   grep -q 'EXIT STATUS' <<<"$text" || fail "manual page $page has no exit status"
 done
-grep -q 'Ctrl+Break' <(man -l "$prefix/share/man/man6/pelvorin.6" 2>/dev/null) || fail "pelvorin(6) does not name the keys"
+grep -q 'Ctrl+Break' <(man -l "$prefix/$mandir/man6/pelvorin.6" 2>/dev/null) || fail "pelvorin(6) does not name the keys"
 echo "install: all files in place and valid"

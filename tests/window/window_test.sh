@@ -3,7 +3,8 @@
 #
 #   window_test.sh CASE GAME REPLAY XPROBE WORKDIR
 #
-# Cases: play, typing, pause, sound, close, close-at-stop, signal, alternative-break, no-display.
+# Cases: play, typing, pause, sound, close, close-at-stop, signal, alternative-break, identity,
+# no-display.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing.
 set -uo pipefail
 
@@ -323,6 +324,28 @@ alternative-break)
     expect_break
     xdotool key space
     expect_clean_end
+    ;;
+identity)
+    # What a desktop knows the window by: its class, the desktop entry's StartupWMClass, and
+    # its icon, the 64-pixel one the build drew (as ARGB words, width and height first).
+    start_x
+    start_game
+    entry=$here/../../data/io.github.pelvorin.Pelvorin.desktop
+    class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    [ -n "$class" ] || fail "the desktop entry has no StartupWMClass"
+    seen=$(xprop -id "$window" WM_CLASS) || fail "cannot read the window's class"
+    [ "$seen" = "WM_CLASS(STRING) = \"$class\", \"$class\"" ] || fail "the window's class is $seen, the entry's $class"
+    icon=$(dirname "$game")/icons/64x64/pelvorin.png
+    expected=$(
+        printf "64\n64\n"
+        convert "$icon" -depth 8 RGBA:- | od -An -v -tu1 -w4 | awk '{ printf "%.0f\n", $4 * 16777216 + $1 * 65536 + $2 * 256 + $3 }'
+    )
+    seen=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -s ', ' '\n\n')
+    [ "$(wc -l <<<"$seen")" -eq $((2 + 64 * 64)) ] || fail "the window's icon is not 64x64: $(head -c 100 <<<"$seen")"
+    [ "$seen" = "$expected" ] || fail "the window's icon is not the 64-pixel icon"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    echo "class $class, icon 64x64 as drawn"
     ;;
 no-display)
     # A display nobody serves: no socket and no lock file for its number.

@@ -13,6 +13,7 @@
 #include "platform/sdl/keys.hpp"
 #include "platform/sdl/pacing.hpp"
 #include "platform/sdl/picture.hpp"
+#include "platform/sdl/window_icon.hpp"
 #include "screen/keyboard.hpp"
 
 namespace pelvorin {
@@ -166,6 +167,13 @@ struct SdlHost::Window {
                              sceneHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window) return Failure("cannot create the game's window");
         SDL_SetWindowMinimumSize(window, sceneWidth / 2, sceneHeight / 2);
+        // The window's own icon; a window without one still plays.
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint32_t*>(windowIconPixels), kWindowIconSize, kWindowIconSize, 32,
+                kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
 
         if (MayHaveGraphicsCard())
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
