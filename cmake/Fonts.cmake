@@ -9,13 +9,13 @@ foreach(fontFile IN ITEMS "${PELVORIN_FONT_8X16}" "${PELVORIN_FONT_8X8_ROM}")
   endif()
 endforeach()
 # The generator is a plain tool, built without any instrumentation of the build using it; a build
-# for another machine runs it through that machine's emulator.
+# for another machine runs it through that machine's emulator (CMake puts it before the program).
 add_executable(pelvorin-fontgen "${PELVORIN_ROOT}/tools/fontgen.cpp")
 target_link_libraries(pelvorin-fontgen PRIVATE ZLIB::ZLIB)
 set(PELVORIN_FONT_CPP "${CMAKE_BINARY_DIR}/generated/font_glyphs.cpp")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/generated")
 add_custom_command(
   OUTPUT "${PELVORIN_FONT_CPP}"
-  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pelvorin-fontgen> "${PELVORIN_FONT_8X16}" "${PELVORIN_FONT_8X8_ROM}" "${PELVORIN_FONT_CPP}"
+  COMMAND pelvorin-fontgen "${PELVORIN_FONT_8X16}" "${PELVORIN_FONT_8X8_ROM}" "${PELVORIN_FONT_CPP}"
   DEPENDS pelvorin-fontgen "${PELVORIN_FONT_8X16}" "${PELVORIN_FONT_8X8_ROM}"
   COMMENT "Generating code page 437 glyphs")

@@ -29,13 +29,8 @@ foreach(size IN ITEMS 32 48 64 128 256 scalable)
   endif()
   add_custom_command(
     OUTPUT "${icon}"
-<<<<<<< HEAD
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons/${size}x${size}"
-    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pelvorin-icon> ${size} "${icon}"
-=======
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons/${folder}"
     COMMAND pelvorin-icon ${what} "${icon}"
->>>>>>> issue-14
     DEPENDS pelvorin-icon
     COMMENT "Drawing the ${folder} icon")
   list(APPEND PELVORIN_ICONS "${icon}")
