@@ -10,7 +10,7 @@
 namespace pelvorin {
 namespace {
 
-enum OptionId { Help = 256, Version, Fullscreen, Window, Scale, NoSound };
+enum OptionId { Help = 256, Version, Fullscreen, Window, Scale, NoSound, Record, Play };
 
 struct OptionRow {
     const char* name;
@@ -25,6 +25,8 @@ constexpr OptionRow optionRows[] = {
     {"window", Window, nullptr, "start in a window"},
     {"scale", Scale, "N", "open the window at N times 640x480 (N from 1 to 16)"},
     {"no-sound", NoSound, nullptr, "no beeps"},
+    {"record", Record, "FILE", "write the game to FILE as it is played, a replay script"},
+    {"play", Play, "FILE", "show the replay script FILE as a demo; any key stops it"},
     {"help", Help, nullptr, "show this help and exit"},
     {"version", Version, nullptr, "show the version and exit"},
 };
@@ -96,6 +98,12 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
             case NoSound:
                 options.sound = false;
                 break;
+            case Record:
+                options.record = optarg;
+                break;
+            case Play:
+                options.play = optarg;
+                break;
             case ':':
                 return Wrong("option " + Quoted(name) + " needs a value");
             default:
@@ -107,6 +115,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
         }
     }
     if (optind < argc) return Wrong("unexpected argument " + Quoted(arguments[optind]));
+    if (options.record && options.play) return Wrong("--record and --play cannot be given together");
     return options;
 }
 

@@ -16,6 +16,10 @@ struct Options {
     // the desktop allows.
     std::optional<int> scale;
     bool sound = true;
+    // --record FILE: the game written to FILE as a replay script while it is played.
+    std::optional<std::string> record;
+    // --play FILE: the replay script FILE shown as a demo.
+    std::optional<std::string> play;
 
     friend bool operator==(const Options&, const Options&) = default;
 };

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pelvorin {
 
@@ -32,6 +34,8 @@ struct KeyPress {
     bool shift = false;
     bool keypad = false;
     bool released = false;
+
+    friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
 struct QueuedKey {
@@ -53,6 +57,8 @@ struct KeyboardState {
     int head = 0;
     int count = 0;
     int altKeypadValue = -1;  // digits typed on the keypad while Alt is held, -1 for none
+    // While set, every press the watch is given is also added here (a recording of the game).
+    std::vector<KeyPress>* witness = nullptr;
 
     // The keyboard watch: takes out the break, pause and echo keys, queues the rest.
     void Press(const KeyPress& key);
@@ -63,6 +69,12 @@ struct KeyboardState {
     void Discard() { head = count = 0; }
     bool Pending() const { return paused | breakRequested | pauseToggleRequested | echoToggleRequested; }
 };
+
+// Hands a device's presses to the watch as a player's keystrokes reach it: in order, while
+// the queue has room (in the pause the watch queues nothing, so always), and none after one
+// that asks for the pause or the break, so that the game takes the request before the next
+// keystroke, as it does between two keystrokes of a player's hand.
+void HandOver(std::deque<KeyPress>& presses, KeyboardState& keyboard);
 
 // The next key: "" for none, one byte for a character, or 0 and the scan code. Never waits.
 std::string PollKey(Console& console);

@@ -416,11 +416,7 @@ struct SdlHost::Window {
             keys.presses.clear();
             return;
         }
-        // In the pause the watch queues nothing, so it takes presses even with the queue full.
-        while (!keys.presses.empty() && (!keyboard.Full() || keyboard.paused)) {
-            keyboard.Press(keys.presses.front());
-            keys.presses.pop_front();
-        }
+        HandOver(keys.presses, keyboard);
     }
 
     void Wait(Uint32 milliseconds, KeyboardState& keyboard) {
