@@ -1,11 +1,12 @@
 #include "replay/demo.hpp"
 
+#include <algorithm>
+
 namespace pelvorin::replay {
 
-DemoPlayer::DemoPlayer(Device& window, const Script& script, const Display& display,
-                       std::chrono::milliseconds interval)
+DemoPlayer::DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval)
     // A demo writes no pictures: its snap lines are passed over.
-    : window_(window), feed_(script, script_, nullptr), display_(display), interval_(interval) {}
+    : window_(window), feed_(script, script_, nullptr), interval_(interval) {}
 
 bool DemoPlayer::PlayerPressed() const {
     return !playerKeys_.Empty() || playerKeys_.Pending() || playerKeys_.leaving;
@@ -13,16 +14,20 @@ bool DemoPlayer::PlayerPressed() const {
 
 // Keys the script gives without idle looks before them would all come at once: they wait for
 // the interval. Keys after idle looks, and keys pressed ahead, come when the script says.
-bool DemoPlayer::TooSoonForKeys() const {
-    if (!script_.Waiting()) return false;
+std::chrono::milliseconds DemoPlayer::Quiet() const {
+    using std::chrono::milliseconds;
+    if (!script_.Waiting()) return milliseconds{0};
     bool afterIdle = false;
     const Command* upcoming = feed_.Upcoming(&afterIdle);
-    if (!upcoming || upcoming->kind != Command::Kind::Keys || upcoming->ahead || afterIdle) return false;
-    return std::chrono::steady_clock::now() - lastKeys_ < interval_;
+    if (!upcoming || upcoming->kind != Command::Kind::Keys || upcoming->ahead || afterIdle)
+        return milliseconds{0};
+    const auto since = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - lastKeys_);
+    return std::max(milliseconds{0}, interval_ - since);
 }
 
 void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
     if (stopped_) return;
+    window_.WakeWithin(Quiet());
     window_.Poll(frame, playerKeys_);
     if (PlayerPressed()) {
         // The screen stays as the demo left it: nothing the game draws from now on is shown.
@@ -30,16 +35,16 @@ void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
         keyboard.Leave();
         return;
     }
-    if (TooSoonForKeys()) return;
+    if (Quiet() > std::chrono::milliseconds{0}) return;
     const int given = feed_.KeyLinesGiven();
     script_.Poll(frame, keyboard);
     if (feed_.KeyLinesGiven() != given) lastKeys_ = std::chrono::steady_clock::now();
 }
 
 void DemoPlayer::RestoreStartMode() {
-    if (!stopped_) {
+    if (!stopped_ && display_) {
         // The stop texts were written after the game's last look: shown now.
-        Display shown = display_;
+        Display shown = *display_;
         ++shown.version;
         while (!PlayerPressed()) window_.Poll(shown.View(), playerKeys_);
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "platform/headless/headless_host.hpp"
+#include "platform/host.hpp"
 #include "replay/feed.hpp"
 #include "replay/script.hpp"
 #include "screen/device.hpp"
@@ -19,10 +20,10 @@ class DemoPlayer final : public Device {
 public:
     static constexpr std::chrono::milliseconds keyInterval{150};
 
-    // Plays `script` (which must outlive it) on `window`; `display` is the console's, shown
-    // once more when the script has ended.
-    DemoPlayer(Device& window, const Script& script, const Display& display,
-               std::chrono::milliseconds interval = keyInterval);
+    // Plays `script` (which must outlive it) on `window`.
+    explicit DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval = keyInterval);
+    // The console's display, shown once more when the script has ended, with the stop texts.
+    void ShowAtTheEnd(const Display& display) { display_ = &display; }
 
     // The window shows the frame and takes the player's keys; the script's keys go to the game
     // as pelvorin-replay hands them over. Any key of the player's stops the demo at once.
@@ -42,12 +43,13 @@ public:
 
 private:
     bool PlayerPressed() const;
-    bool TooSoonForKeys() const;
+    // How long the script has nothing for the game: the window may sleep that long.
+    std::chrono::milliseconds Quiet() const;
 
-    Device& window_;
+    Host& window_;
     HeadlessHost script_;
     ScriptFeed feed_;
-    const Display& display_;
+    const Display* display_ = nullptr;
     std::chrono::milliseconds interval_;
     KeyboardState playerKeys_;
     bool stopped_ = false;

@@ -30,7 +30,8 @@ ScriptFeed::ScriptFeed(const Script& script, HeadlessHost& host, SnapHandler sna
     });
     // A time of day written after the keys that led to it is the one the game read then.
     host.SetClockReader([this](HeadlessHost& reading) {
-        for (; next_ < script_.commands.size() && script_.commands[next_].kind == Command::Kind::Clock; ++next_)
+        for (; next_ < script_.commands.size() && script_.commands[next_].kind == Command::Kind::Clock;
+             ++next_)
             reading.SetClock(script_.commands[next_].time);
     });
 }

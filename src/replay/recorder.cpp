@@ -8,10 +8,6 @@ void Recorder::Write(const std::string& line) {
     if (!failed_ && !sink_(line)) failed_ = true;
 }
 
-void Recorder::Comment(std::string_view text) {
-    Write("# " + std::string(text));
-}
-
 void Recorder::WriteIdle() {
     if (idleLooks_ > 0) Write(FormatCommand({.kind = Command::Kind::Idle, .idlePolls = idleLooks_}));
     idleLooks_ = 0;

@@ -15,15 +15,11 @@ namespace pelvorin::replay {
 
 class Recorder final : public Device {
 public:
-    // Takes one line at a time, without its line end; false when it could not be written.
+    // Takes one line at a time, without its line end; false when it could not be written, and
+    // nothing more is given to it.
     using LineSink = std::function<bool(std::string_view line)>;
 
     Recorder(Device& device, LineSink sink) : device_(device), sink_(std::move(sink)) {}
-
-    // A comment line of its own.
-    void Comment(std::string_view text);
-    // A line could not be written; nothing more is.
-    bool Failed() const { return failed_; }
 
     // Every press the device hands over in one look is one line, written at once; the looks
     // that find nothing are counted only in the intro, where each is a frame of the tunnel.

@@ -1,13 +1,13 @@
 #include "script.hpp"
 
-#include "screen/codepage.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+
+#include "screen/codepage.hpp"
 
 namespace pelvorin::replay {
 namespace {
@@ -180,7 +180,8 @@ std::optional<KeyPress> RawPress(std::string_view code, KeyPress press) {
     std::from_chars(hex.data(), hex.data() + 2, press.scan, 16);
     if (colon != std::string_view::npos) {
         int character = 0;
-        if (!ReadNumber(code.substr(colon + 1), character) || character < 1 || character > 255) return std::nullopt;
+        if (!ReadNumber(code.substr(colon + 1), character) || character < 1 || character > 255)
+            return std::nullopt;
         press.character = static_cast<std::uint8_t>(character);
     }
     return press;
@@ -206,7 +207,8 @@ std::vector<std::string> BaseNamesOf(std::uint8_t scanCode) {
     std::vector<std::string> names;
     for (const NamedKey& key : namedKeys)
         if (key.scan == scanCode) names.emplace_back(key.name);
-    if (scanCode >= scan::F1 && scanCode <= scan::F10) names.push_back("F" + std::to_string(scanCode - scan::F1 + 1));
+    if (scanCode >= scan::F1 && scanCode <= scan::F10)
+        names.push_back("F" + std::to_string(scanCode - scan::F1 + 1));
     if (scanCode == scan::ScrollLock) names.emplace_back("Break");
     if (scanCode == scan::PrintScreen) names.emplace_back("PrtSc");
     for (char c = '!'; c <= '~'; ++c)
@@ -230,8 +232,8 @@ bool IsBlank(char c) {
 // A type line's text as written: in quotes where it has blanks at its ends, starts with a quote
 // or would have a comment in it.
 std::string QuotedIfNeeded(const std::string& text) {
-    const bool plain = !text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) && text.front() != '"' &&
-                       text.front() != '#' && text.find(" #") == std::string::npos;
+    const bool plain = !text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) &&
+                       text.front() != '"' && text.front() != '#' && text.find(" #") == std::string::npos;
     if (plain) return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -297,9 +299,9 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
     const std::string_view base = parts.back();
     const std::string lower = Lower(base);
     if (lower.starts_with("scan")) {
-        const std::optional<KeyPress> press = RawPress(
-            std::string_view(lower).substr(4),
-            {.ctrl = ctrl, .alt = alt, .shift = shift, .keypad = keypad, .released = released});
+        const std::optional<KeyPress> press =
+            RawPress(std::string_view(lower).substr(4),
+                     {.ctrl = ctrl, .alt = alt, .shift = shift, .keypad = keypad, .released = released});
         if (!press) return std::nullopt;
         return std::vector<KeyPress>{*press};
     }
@@ -477,7 +479,8 @@ Script ParseScript(std::string_view text) {
                 return fail("clock needs a time of day HH:MM:SS.CC, not \"" + std::string(rest) + "\"");
             command.time = *time;
         } else {
-            return fail("unknown command \"" + std::string(word) + "\" (key, type, ahead, idle, snap, clock)");
+            return fail("unknown command \"" + std::string(word) +
+                        "\" (key, type, ahead, idle, snap, clock)");
         }
         script.commands.push_back(std::move(command));
     }

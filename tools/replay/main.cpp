@@ -10,9 +10,9 @@
 
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "replay/feed.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
-#include "replay/feed.hpp"
 #include "snapshot.hpp"
 
 namespace {
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     bool snapsWritten = true;
     // The rest of the script would play against a record that is already incomplete.
     replay::ScriptFeed feed(script, host, [&](const replay::Command& command, const Frame& frame) {
-        return snapsWritten = Snap(frame, command.file, scriptPath + ": line " + std::to_string(command.line));
+        return snapsWritten =
+                   Snap(frame, command.file, scriptPath + ": line " + std::to_string(command.line));
     });
     host.SetConsoleSink([](std::string_view bytes) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);

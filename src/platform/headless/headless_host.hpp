@@ -19,7 +19,9 @@ public:
     // polls; it returns false when it has nothing more to give, and Ctrl+Break is pressed.
     using Feeder = std::function<bool(HeadlessHost&)>;
 
-    void PushKeys(const std::vector<KeyPress>& keys) { pending_.insert(pending_.end(), keys.begin(), keys.end()); }
+    void PushKeys(const std::vector<KeyPress>& keys) {
+        pending_.insert(pending_.end(), keys.begin(), keys.end());
+    }
     void PushKey(const KeyPress& key) { pending_.push_back(key); }
     // The next `polls` polls find no key.
     void PushIdle(int polls) { idlePolls_ += polls; }
@@ -46,6 +48,8 @@ public:
     void SetConsoleSink(std::function<void(std::string_view)> sink) { consoleSink_ = std::move(sink); }
 
     std::optional<std::string> Start() override { return std::nullopt; }
+    // It never sleeps.
+    void WakeWithin(std::chrono::milliseconds) override {}
     void Poll(const Frame& frame, KeyboardState& keyboard) override;
     void ModeChanged(const Frame& frame) override { lastFrame_ = frame; }
     void RestoreStartMode() override { restored_ = true; }

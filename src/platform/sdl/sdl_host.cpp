@@ -156,6 +156,7 @@ struct SdlHost::Window {
     bool repaint = false;
 
     KeyTranslator keys;
+    std::optional<int> wakeWithin;  // milliseconds the next poll may sleep at most
     Pacer pacer;
     VsyncWatch vsyncWatch;
     bool left = false;
@@ -603,9 +604,16 @@ void SdlHost::Poll(const Frame& frame, KeyboardState& keyboard) {
     if (!showed && !w.left && w.keys.presses.empty() && (keyboard.Empty() || keyboard.paused)) {
         // Nothing to do but stop the beep once it has sounded.
         const auto beepLeft = std::chrono::ceil<std::chrono::milliseconds>(w.beepEnds - Clock()).count();
-        w.Wait(w.sounding ? std::max<int>(1, static_cast<int>(beepLeft)) : -1, keyboard);
+        int wait = w.sounding ? std::max<int>(1, static_cast<int>(beepLeft)) : -1;
+        if (w.wakeWithin) wait = wait < 0 ? *w.wakeWithin : std::min(wait, *w.wakeWithin);
+        w.Wait(wait, keyboard);
     }
+    w.wakeWithin.reset();
     w.QuietenSpeaker();
+}
+
+void SdlHost::WakeWithin(std::chrono::milliseconds limit) {
+    window_->wakeWithin = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, limit.count()));
 }
 
 void SdlHost::ModeChanged(const Frame& frame) {

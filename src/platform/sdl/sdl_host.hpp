@@ -39,6 +39,7 @@ public:
 
     // Opens the display and makes the window, still hidden; with no display, says why.
     std::optional<std::string> Start() override;
+    void WakeWithin(std::chrono::milliseconds limit) override;
     // Shows a changed frame on the next beat of the pacing, hands the keys over, and sleeps on
     // the window's events while nothing changes.
     void Poll(const Frame& frame, KeyboardState& keyboard) override;
