@@ -46,6 +46,7 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
+// Enter, Esc, Backspace and Tab go by their scan codes, as the keyboard gives them: no text.
 struct NamedKey {
     const char* name;  // as a script writes it; read in any case
     std::uint8_t scan;
@@ -53,10 +54,10 @@ struct NamedKey {
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"Enter", scan::Enter, 13},
-    {"Esc", scan::Esc, 27},
-    {"Backspace", scan::Backspace, 8},
-    {"Tab", scan::Tab, 9},
+    {"Enter", scan::Enter, 0},
+    {"Esc", scan::Esc, 0},
+    {"Backspace", scan::Backspace, 0},
+    {"Tab", scan::Tab, 0},
     {"Space", scan::Space, ' '},
     {"Left", scan::Left, 0},
     {"Right", scan::Right, 0},
@@ -205,12 +206,12 @@ std::string RawName(const KeyPress& press) {
 // The names a key with this scan code goes by, without modifiers.
 std::vector<std::string> BaseNamesOf(std::uint8_t scanCode) {
     std::vector<std::string> names;
+    if (scanCode == scan::ScrollLock) names.emplace_back("Break");
+    if (scanCode == scan::PrintScreen) names.emplace_back("PrtSc");
     for (const NamedKey& key : namedKeys)
         if (key.scan == scanCode) names.emplace_back(key.name);
     if (scanCode >= scan::F1 && scanCode <= scan::F10)
         names.push_back("F" + std::to_string(scanCode - scan::F1 + 1));
-    if (scanCode == scan::ScrollLock) names.emplace_back("Break");
-    if (scanCode == scan::PrintScreen) names.emplace_back("PrtSc");
     for (char c = '!'; c <= '~'; ++c)
         if (const std::optional<KeyOfCharacter> key = KeyOf(c); key && !key->shift && key->scan == scanCode)
             names.emplace_back(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
@@ -324,8 +325,8 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
         press.scan = lower == "break" ? scan::ScrollLock : scan::PrintScreen;
     } else if (const std::optional<KeyPress> named = NamedPress(lower)) {
         press = *named;
-        if (ctrl || alt) press.character = press.scan == scan::Space ? ' ' : 0;
-        if (shift && press.scan == scan::Tab) press.character = 0;
+        // With Ctrl or Alt a key types nothing.
+        if (ctrl || alt) press.character = 0;
     } else {
         return std::nullopt;
     }
@@ -366,7 +367,7 @@ std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::strin
         const std::string_view rest = text;
         const char32_t character = TakeUtf8(text);
         if (character == '\t') {
-            presses.push_back({.scan = scan::Tab, .character = 9});
+            presses.push_back({.scan = scan::Tab});
             continue;
         }
         const std::uint8_t byte = Cp437Of(character);
@@ -413,7 +414,8 @@ std::string FormatCommand(const Command& command) {
         }
         text += Utf8Of(character);
     }
-    if (!text.empty()) return ahead + "type " + QuotedIfNeeded(text);
+    // One key reads best by its name: key Space, key 4.
+    if (!text.empty() && command.keys.size() > 1) return ahead + "type " + QuotedIfNeeded(text);
     std::string line = ahead + "key";
     for (const KeyPress& press : command.keys) line += " " + NameOf(press);
     return line;

@@ -39,11 +39,11 @@ struct Command {
     enum class Kind { Keys, Idle, Snap, Clock };
     Kind kind = Kind::Keys;
     int line = 0;
-    std::vector<KeyPress> keys;
+    std::vector<KeyPress> keys{};
     bool ahead = false;
     int idlePolls = 0;
-    std::string file;
-    TimeOfDay time;
+    std::string file{};
+    TimeOfDay time{};
 };
 
 struct Script {
