@@ -35,6 +35,12 @@ TEST(Options, AcceptedCommandLines) {
         {{"--scale=16"}, [](Options& o) { o.scale = 16; }},
         {{"--scale", "3", "--scale", "1"}, [](Options& o) { o.scale = 1; }},
         {{"--no-sound"}, [](Options& o) { o.sound = false; }},
+        {{"--record", "bug.replay"}, [](Options& o) { o.record = "bug.replay"; }},
+        {{"--play=demo.replay", "--scale", "1"},
+         [](Options& o) {
+             o.play = "demo.replay";
+             o.scale = 1;
+         }},
         {{"--full", "--sc=2", "--no"},
          [](Options& o) {
              o.fullscreen = true;
@@ -83,6 +89,9 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
         {"--scale takes a whole number from 1 to 16, not '99999999999'; see 'pelvorin --help'",
          {"--scale", "99999999999"}},
         {"unexpected argument 'lake'; see 'pelvorin --help'", {"lake"}},
+        {"option '--record' needs a value; see 'pelvorin --help'", {"--record"}},
+        {"--record and --play cannot be given together; see 'pelvorin --help'",
+         {"--record", "a", "--play", "b"}},
         {"unexpected argument '--window'; see 'pelvorin --help'", {"--", "--window"}},
     };
     for (const Refused& c : cases) {
@@ -105,7 +114,8 @@ TEST(Options, ParsesTheSameLineTwiceAlike) {
 
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = HelpText();
-    for (const char* option : {"--fullscreen", "--window", "--scale N", "--no-sound", "--help", "--version"})
+    for (const char* option : {"--fullscreen", "--window", "--scale N", "--no-sound", "--record FILE",
+                               "--play FILE", "--help", "--version"})
         EXPECT_NE(std::string::npos, help.find(option)) << option;
     EXPECT_EQ('\n', help.back());
     EXPECT_EQ(0u, VersionText().rfind("pelvorin ", 0));
