@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
-#include <source_location>
 
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/draw.hpp"
 #include "screen/keyboard.hpp"
-#include "screen/numeric.hpp"
 #include "screen/text.hpp"
+#include "screen/wave.hpp"
 
 namespace pelvorin {
 namespace {
@@ -19,68 +18,62 @@ constexpr int rampLength = 28;
 constexpr int ringArraySize = 30;
 // The sway of the whole tunnel follows this ring of the previous frame.
 constexpr int swayRing = 6;
-constexpr Extended swing = 190, ringSize = 260;
-constexpr Extended middleX = 160, middleY = 100;
+constexpr int swing = 190, ringSize = 260;
+constexpr int middleX = 160, middleY = 100;
 // Single-precision constants, widened as the arithmetic reads them.
-constexpr Extended periodY = 2.6f, periodX = 3.7f;
-constexpr Extended depthToPhase = 1.5;
+constexpr float periodY = 2.6f, periodX = 3.7f;
+constexpr double depthToPhase = 1.5;
 constexpr float farthestDepth = 7.5f, nearestDepth = 1.25f, depthStep = -0.25f;
 
-// A ring's new place, Store(Sin(radians)) or Store(Cos(radians)). The extended functions take a
-// quarter of a frame; the double ones, within |radians| x 2^-53 + 2^-52 of the true value (the
-// argument's rounding and their own error), give the same single-precision number unless the
-// true value may lie across a rounding boundary between two floats. Rounding is monotonic: when
-// both ends of an allowance of at least twice that error round to one float, so does all
-// between them, the extended value too. Only otherwise, seldom, is the extended value worked
-// out.
-float StoredWave(Extended radians, bool cosine,
-                 std::source_location where = std::source_location::current()) {
-    if (!(std::fabs(radians) <= 2147483648.0L)) Raise(ErrorKind::IllegalFunctionCall, where);
-    const double near = static_cast<double>(radians);
-    const double value = cosine ? std::cos(near) : std::sin(near);
-    const double allowance = std::fabs(near) * 0x1p-52 + 0x1p-50;
-    const float stored = static_cast<float>(value);
-    if (static_cast<float>(value - allowance) == stored && static_cast<float>(value + allowance) == stored)
-        return stored;
-    return Store(cosine ? Cos(radians, where) : Sin(radians, where), where);
-}
-
 // IntPart of a single-precision value; below 2^23 truncation and a step down give it without the
-// slow extended rounding. Larger values are whole already.
-Extended Floor(float value) {
+// slower extended rounding. Larger values are whole already.
+template <class Number>
+Number Floor(float value) {
     if (std::fabs(value) < 0x1p23f) {
         const auto whole = static_cast<float>(static_cast<std::int32_t>(value));
         return whole > value ? whole - 1 : whole;
     }
-    return IntPart(value);
+    return IntPart<Number>(value);
 }
 
 // The centre of a ring shifted from the middle of the screen, whole pixels.
-float CentreX(float shiftX) {
-    return Store(Floor(shiftX) + middleX);
+template <class Number>
+float Centre(float shift, int middle) {
+    return Store<Number>(Floor<Number>(shift) + Number(middle));
 }
-float CentreY(float shiftY) {
-    return Store(Floor(shiftY) + middleY);
-}
+
+// The circles of a frame, straight onto the screen.
+class ScreenPainter final : public RingPainter {
+public:
+    explicit ScreenPainter(Console& console) : console_(console) {}
+    void BeginRing() override { CheckBreak(console_); }
+    void Circle(float centreX, float centreY, float radius, std::int16_t colour) override {
+        DrawCircle(console_, centreX, centreY, radius, colour);
+    }
+
+private:
+    Console& console_;
+};
 
 }  // namespace
 
+template <class Number>
 std::int16_t GreyLevel(float rampIndex) {
-    return ToInt16(63 - Extended{2.25} * rampIndex);
+    return ToInt16<Number>(Number{63} - Number{2.25} * Number{rampIndex});
 }
+template <class Number>
 std::int16_t RingColour(float depth) {
-    const Extended colour = 3 * Extended{depth};
-    // ToInt16's rounding call saves and restores the whole floating-point state, as slow as a
-    // ring's arithmetic. Adding and taking away 2^63 rounds a smaller value to a whole number,
-    // halves to even, in the 64-bit significand.
-    if (std::fabs(colour) < 32767) {
-        const Extended whole = colour >= 0 ? (colour + 0x1p63L) - 0x1p63L : (colour - 0x1p63L) + 0x1p63L;
-        return static_cast<std::int16_t>(static_cast<double>(whole));
-    }
-    return ToInt16(colour);
+    return ToInt16<Number>(Number{3} * Number{depth});
 }
+template <class Number>
 float RingRadius(float depth) {
-    return Store(Divide(ringSize, depth));
+    return Store<Number>(Divide<Number>(ringSize, depth));
+}
+
+template <class Number>
+WaveRadians<Number> RingWaveRadians(float tunnelTime, float depth) {
+    const Number phase = Divide<Number>(depth, depthToPhase);
+    return {Divide<Number>(tunnelTime, periodY) + phase, Divide<Number>(tunnelTime, periodX) + phase};
 }
 
 RingArray::RingArray() {
@@ -91,55 +84,64 @@ RingArray::RingArray() {
     }
 }
 
-float& RingArray::operator()(long double index) {
+float& RingArray::operator()(float index) {
     // The intro's indices are whole numbers, which need no rounding.
     if (index >= 0 && index < ringArraySize) {
-        const auto whole = static_cast<int>(static_cast<double>(index));
-        if (whole == index) return values_[whole];
+        const auto whole = static_cast<int>(index);
+        if (static_cast<float>(whole) == index) return values_[whole];
     }
     const int element = ToInt16(index);
     if (element < 0 || element >= ringArraySize) Raise(ErrorKind::SubscriptOutOfRange);
     return values_[element];
 }
 
-void Tunnel::WriteGreyRamp(Console& console) {
-    for (float rampIndex = 1; rampIndex <= rampLength; rampIndex = Store(rampIndex + Extended{1})) {
-        const std::int16_t level = GreyLevel(rampIndex);
-        WriteColourRegister(console, ToInt16(rampIndex), level, level, level);
+template <class Number>
+void BasicTunnel<Number>::WriteGreyRamp(Console& console) {
+    for (float rampIndex = 1; rampIndex <= rampLength;
+         rampIndex = Store<Number>(Number{rampIndex} + Number{1})) {
+        const std::int16_t level = GreyLevel<Number>(rampIndex);
+        WriteColourRegister(console, ToInt16<Number>(rampIndex), level, level, level);
     }
 }
 
-void Tunnel::DrawFrame(Console& console) {
-    CheckBreak(console);
-    tunnelTime = Store(tunnelTime + Extended{0.5});
+template <class Number>
+void BasicTunnel<Number>::Advance(RingPainter& painter) {
+    tunnelTime = Store<Number>(Number{tunnelTime} + Number{0.5});
     ringIndex = -1;
     prevSwayX = swayX;
     prevSwayY = swayY;
-    swayX = Store(swing * ringX(swayRing));
-    swayY = Store(swing * ringY(swayRing));
+    swayX = Store<Number>(Number{swing} * Number{ringX(swayRing)});
+    swayY = Store<Number>(Number{swing} * Number{ringY(swayRing)});
 
     for (float ringDepth = farthestDepth; ringDepth >= nearestDepth;
-         ringDepth = Store(ringDepth + Extended{depthStep})) {
-        CheckBreak(console);
-        ringIndex = Store(ringIndex + Extended{1});
+         ringDepth = Store<Number>(Number{ringDepth} + Number{depthStep})) {
+        painter.BeginRing();
+        ringIndex = Store<Number>(Number{ringIndex} + Number{1});
         const float k = ringIndex;
         const float z = ringDepth;
+        // The erase and the draw share the radius.
+        const float radius = RingRadius<Number>(z);
 
-        // The erase and the draw share the radius, and both waves the phase of the depth.
-        const float radius = RingRadius(z);
-        const Extended phase = Divide(z, depthToPhase);
+        shiftX = Store<Number>(Divide<Number>(Number{swing} * Number{ringX(k)} + Number{prevSwayX}, z));
+        shiftY = Store<Number>(Divide<Number>(Number{swing} * Number{ringY(k)} + Number{prevSwayY}, z));
+        painter.Circle(Centre<Number>(shiftX, middleX), Centre<Number>(shiftY, middleY), radius, 0);
 
-        shiftX = Store(Divide(swing * ringX(k) + prevSwayX, z));
-        shiftY = Store(Divide(swing * ringY(k) + prevSwayY, z));
-        DrawCircle(console, CentreX(shiftX), CentreY(shiftY), radius, 0);
+        const WaveRadians<Number> waves = RingWaveRadians<Number>(tunnelTime, z);
+        ringY(k) = StoreCos<Number>(waves.cosine);
+        ringX(k) = StoreSin<Number>(waves.sine);
 
-        ringY(k) = StoredWave(Divide(tunnelTime, periodY) + phase, true);
-        ringX(k) = StoredWave(Divide(tunnelTime, periodX) + phase, false);
-
-        shiftX = Store(Divide(swing * ringX(k) + swayX, z));
-        shiftY = Store(Divide(swing * ringY(k) + swayY, z));
-        DrawCircle(console, CentreX(shiftX), CentreY(shiftY), radius, RingColour(z));
+        shiftX = Store<Number>(Divide<Number>(Number{swing} * Number{ringX(k)} + Number{swayX}, z));
+        shiftY = Store<Number>(Divide<Number>(Number{swing} * Number{ringY(k)} + Number{swayY}, z));
+        painter.Circle(Centre<Number>(shiftX, middleX), Centre<Number>(shiftY, middleY), radius,
+                       RingColour<Number>(z));
     }
+}
+
+template <class Number>
+void BasicTunnel<Number>::DrawFrame(Console& console) {
+    CheckBreak(console);
+    ScreenPainter painter(console);
+    Advance(painter);
 
     // The credits stay in colour 15, which the ramp has turned a middle grey.
     Locate(console, 5, 5);
@@ -158,5 +160,17 @@ void ShowIntro(Console& console) {
         tunnel.DrawFrame(console);
     } while (PollKey(console).empty());
 }
+
+#define PELVORIN_INTRO_FOR(Number)                                      \
+    template std::int16_t GreyLevel<Number>(float);                     \
+    template std::int16_t RingColour<Number>(float);                    \
+    template float RingRadius<Number>(float);                           \
+    template WaveRadians<Number> RingWaveRadians<Number>(float, float); \
+    template struct BasicTunnel<Number>;
+PELVORIN_INTRO_FOR(SoftExtended)
+#ifdef PELVORIN_NATIVE_EXTENDED
+PELVORIN_INTRO_FOR(long double)
+#endif
+#undef PELVORIN_INTRO_FOR
 
 }  // namespace pelvorin

@@ -255,24 +255,20 @@ public:
         }
     }
 
-    // The text cursor onto the cell of the position. A position just past a full row stands at
-    // the start of the next one, so that row is made (scrolling at the bottom) as typing would.
-    void PlaceCursor(std::size_t position) {
-        MoveTo(position);
-        TextState& text = console_.text;
-        if (text.cursorColumn <= text.columns) return;
-        EchoOff echoOff(text);
-        LineEnd(console_);
-        FollowCursor(position);
-    }
+    // On Enter the text cursor goes where the edit position was: past the right edge of a full
+    // row when the position is the end of the line, so the line end goes just one row down.
+    void PlaceCursor(const LineEditor& editor) { SetCursor(CellOfPosition(editor)); }
 
-    void ShowBlock(std::size_t position, bool insertMode) {
+    // The block marks the position without moving the text cursor, which stays where the last
+    // drawing left it. At the end of a full row it stands over the row's last column, where the
+    // stop texts would write: showing it never makes a row or scrolls the window.
+    void ShowBlock(const LineEditor& editor) {
         HideBlock();
-        PlaceCursor(position);
         const TextState& text = console_.text;
-        if (text.cursorRow < 1 || text.cursorRow > text.rows || !console_.display.IsGraphics()) return;
-        block_ = {true, text.cursorRow, text.cursorColumn, insertMode ? text.cellHeight / 2 : 0,
-                  console_.display.currentColour};
+        const Cell cell = CellOfPosition(editor);
+        if (cell.row < 1 || cell.row > text.rows || !console_.display.IsGraphics()) return;
+        block_ = {true, cell.row, std::min(cell.column, text.columns),
+                  editor.insertMode ? text.cellHeight / 2 : 0, console_.display.currentColour};
         XorBlock();
     }
 
@@ -294,19 +290,36 @@ private:
         return static_cast<std::size_t>(startColumn_ - 1) + index;
     }
 
-    // Past the end of a full row the cursor stays beyond its right edge, as the writer leaves it.
-    void MoveTo(std::size_t index) {
-        TextState& text = console_.text;
+    struct Cell {
+        int row, column;
+    };
+
+    // Where byte `index` of the line stands. A row's first cell that holds no byte yet is still
+    // past the right edge of the row above, as the writer leaves the cursor after a full row.
+    Cell CellOf(std::size_t index, bool written) const {
+        const TextState& text = console_.text;
         const std::size_t columns = static_cast<std::size_t>(text.columns), cell = CellIndex(index);
-        int row = startRow_ + static_cast<int>(cell / columns);
-        int column = static_cast<int>(cell % columns) + 1;
-        if (cell > 0 && column == 1) {
-            --row;
-            column = text.columns + 1;
+        Cell at{startRow_ + static_cast<int>(cell / columns), static_cast<int>(cell % columns) + 1};
+        if (!written && cell > 0 && at.column == 1) {
+            --at.row;
+            at.column = text.columns + 1;
         }
-        text.cursorRow = static_cast<std::uint8_t>(std::clamp(row, 1, text.rows));
-        text.cursorColumn = static_cast<std::uint8_t>(column);
+        return at;
     }
+
+    // The edit position is a byte of the line, or the cell just after its end.
+    Cell CellOfPosition(const LineEditor& editor) const {
+        return CellOf(editor.position, editor.position < editor.line.size());
+    }
+
+    void SetCursor(Cell cell) {
+        TextState& text = console_.text;
+        text.cursorRow = static_cast<std::uint8_t>(std::clamp(cell.row, 1, text.rows));
+        text.cursorColumn = static_cast<std::uint8_t>(cell.column);
+    }
+
+    // Writing from `index` on: past the end of a full row the writer makes the next row itself.
+    void MoveTo(std::size_t index) { SetCursor(CellOf(index, false)); }
 
     // The byte at `index` is on the cursor's row now: a scroll may have moved the line up.
     void FollowCursor(std::size_t index) {
@@ -331,7 +344,7 @@ private:
 };
 
 std::string WaitForKey(Console& console, LineView& view, const LineEditor& editor) {
-    view.ShowBlock(editor.position, editor.insertMode);
+    view.ShowBlock(editor);
     std::string key;
     while (key.empty()) {
         CheckBreak(console);
@@ -375,7 +388,7 @@ std::string EditLine(Console& console) {
 
         switch (result.event) {
             case EditEvent::Accept:
-                view.PlaceCursor(editor.position);
+                view.PlaceCursor(editor);
                 return editor.line;
             case EditEvent::Break:
                 BreakStop(console);

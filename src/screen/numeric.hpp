@@ -1,60 +1,125 @@
 // The game's arithmetic: single-precision storage, extended-precision evaluation within a step.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <source_location>
+#include <type_traits>
 
 #include "screen/errors.hpp"
+#include "screen/extended.hpp"
+
+// The processor's own extended format where it has the x87's (64-bit significand, nearest with
+// ties to even): the same numbers as the software type, and faster. Everywhere else, and in a
+// build configured with PELVORIN_SOFT_EXTENDED, the software type.
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__)) && !defined(PELVORIN_SOFT_EXTENDED)
+#define PELVORIN_NATIVE_EXTENDED 1
+#endif
 
 namespace pelvorin {
 
 // Every step (assignment, argument, comparison) is evaluated in this type and stored as float.
+#ifdef PELVORIN_NATIVE_EXTENDED
 using Extended = long double;
+#else
+using Extended = SoftExtended;
+#endif
+
+// The operations the rules below need, for both kinds of extended number.
+namespace numeric_detail {
+
+inline bool IsNaN(long double value) {
+    return std::isnan(value);
+}
+inline long double Magnitude(long double value) {
+    return std::fabs(value);
+}
+inline float ToFloat(long double value) {
+    return static_cast<float>(value);
+}
+inline long double Floor(long double value) {
+    return std::floor(value);
+}
+// The nearest whole number, halves to even. Below 2^62, adding and taking away 2^63 does the
+// rounding in the 64-bit significand itself, without the library's save of the whole
+// floating-point state; the sign of a zero may be lost, which no integer minds.
+inline long double NearestEven(long double value) {
+    if (value >= 0 && value < 0x1p62L) return (value + 0x1p63L) - 0x1p63L;
+    if (value < 0 && value > -0x1p62L) return (value - 0x1p63L) + 0x1p63L;
+    return std::nearbyint(value);
+}
+inline std::int64_t WholeValue(long double whole) {
+    return static_cast<std::int64_t>(whole);
+}
+
+inline bool IsNaN(const SoftExtended& value) {
+    return value.IsNaN();
+}
+inline SoftExtended Magnitude(const SoftExtended& value) {
+    return value.Magnitude();
+}
+inline float ToFloat(const SoftExtended& value) {
+    return value.ToFloat();
+}
+inline SoftExtended Floor(const SoftExtended& value) {
+    return value.Floor();
+}
+inline SoftExtended NearestEven(const SoftExtended& value) {
+    return value.NearestEven();
+}
+inline std::int64_t WholeValue(const SoftExtended& whole) {
+    return whole.WholeValue();
+}
+
+}  // namespace numeric_detail
+
+// Each rule is written once for both kinds of extended number: the game's own type unless another
+// is named (`Store<SoftExtended>(...)`), and its arguments are converted to it.
 
 // Stores a step's result as single precision (nearest, ties to even). A result too large for
 // single precision, or not a number, is the run-time error "Overflow".
-inline float Store(Extended value, std::source_location where = std::source_location::current()) {
-    if (std::isnan(value)) Raise(ErrorKind::Overflow, where);
-    const float stored = static_cast<float>(value);
+template <class Number = Extended>
+float Store(const std::type_identity_t<Number>& value,
+            std::source_location where = std::source_location::current()) {
+    if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
+    const float stored = numeric_detail::ToFloat(value);
     if (std::isinf(stored)) Raise(ErrorKind::Overflow, where);
     return stored;
 }
 
 // Nearest 16-bit integer, halves to even; "Overflow" outside -32768..32767.
-inline std::int16_t ToInt16(Extended value, std::source_location where = std::source_location::current()) {
-    if (std::isnan(value)) Raise(ErrorKind::Overflow, where);
-    const Extended nearest = std::nearbyint(value);  // default rounding mode: ties to even
-    if (nearest < -32768.0L || nearest > 32767.0L) Raise(ErrorKind::Overflow, where);
-    return static_cast<std::int16_t>(nearest);
+template <class Number = Extended>
+std::int16_t ToInt16(const std::type_identity_t<Number>& value,
+                     std::source_location where = std::source_location::current()) {
+    if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
+    const Number nearest = numeric_detail::NearestEven(value);
+    if (nearest < Number{-32768} || nearest > Number{32767}) Raise(ErrorKind::Overflow, where);
+    return static_cast<std::int16_t>(numeric_detail::WholeValue(nearest));
 }
 
 // Nearest 32-bit integer, halves to even; "Overflow" when it does not fit.
-inline std::int32_t ToInt32(Extended value, std::source_location where = std::source_location::current()) {
-    if (std::isnan(value)) Raise(ErrorKind::Overflow, where);
-    const Extended nearest = std::nearbyint(value);
-    if (nearest < -2147483648.0L || nearest > 2147483647.0L) Raise(ErrorKind::Overflow, where);
-    return static_cast<std::int32_t>(nearest);
+template <class Number = Extended>
+std::int32_t ToInt32(const std::type_identity_t<Number>& value,
+                     std::source_location where = std::source_location::current()) {
+    if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
+    const Number nearest = numeric_detail::NearestEven(value);
+    if (nearest < Number{-2147483648.0} || nearest > Number{2147483647.0}) Raise(ErrorKind::Overflow, where);
+    return static_cast<std::int32_t>(numeric_detail::WholeValue(nearest));
 }
 
 // The integer part: the largest whole number not above the value; stays floating point.
-inline Extended IntPart(Extended value) { return std::floor(value); }
+template <class Number = Extended>
+Number IntPart(const std::type_identity_t<Number>& value) {
+    return numeric_detail::Floor(value);
+}
 
 // A quotient within a step; dividing by zero is the run-time error "Division by zero".
-inline Extended Divide(Extended dividend, Extended divisor,
-                       std::source_location where = std::source_location::current()) {
-    if (divisor == 0) Raise(ErrorKind::DivisionByZero, where);
+template <class Number = Extended>
+Number Divide(const std::type_identity_t<Number>& dividend, const std::type_identity_t<Number>& divisor,
+              std::source_location where = std::source_location::current()) {
+    if (divisor == Number{0}) Raise(ErrorKind::DivisionByZero, where);
     return dividend / divisor;
-}
-
-// Sine and cosine take radians; beyond 2^31 in magnitude they are "Illegal function call".
-inline Extended Sin(Extended radians, std::source_location where = std::source_location::current()) {
-    if (!(std::fabs(radians) <= 2147483648.0L)) Raise(ErrorKind::IllegalFunctionCall, where);
-    return std::sin(radians);
-}
-inline Extended Cos(Extended radians, std::source_location where = std::source_location::current()) {
-    if (!(std::fabs(radians) <= 2147483648.0L)) Raise(ErrorKind::IllegalFunctionCall, where);
-    return std::cos(radians);
 }
 
 }  // namespace pelvorin

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "screen/draw.hpp"
+#include "screen/wide.hpp"
 
 namespace pelvorin {
 
@@ -39,7 +40,7 @@ constexpr std::int64_t SlideTo(std::int64_t border, std::int64_t alongA, std::in
     const std::int64_t span = alongB - alongA;
     const std::int64_t q = (acrossB - acrossA) / span;
     const std::int64_t r = (acrossB - acrossA) % span;
-    const auto v = static_cast<std::int64_t>(static_cast<__int128>(2) * r * d / span);
+    const std::int64_t v = wide::TwiceProductOver(r, d, span);
     const std::int64_t share = v >= 0 ? (v + 1) >> 1 : v >> 1;
     return acrossA + q * d + share;
 }

@@ -5,74 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 
+#include "expected_screen.hpp"
 #include "replay_run.hpp"
-#include "screen_reader.hpp"
 
 namespace pelvorin {
 namespace {
-
-const std::string anglePrompt = " Heittokulma : ";
-const std::string speedPrompt = " Kelaus nopeus (1 - 10) : ";
-const std::string redo = "Redo from start";
-constexpr char fullBlock = '\xDB';  // the cursor block in overwrite mode over an empty cell
-constexpr int ink = 11;             // the colour the scene leaves current for the prompts
-
-// What a screen should show: the texts written since the picture of a fresh turn, placed by
-// row and column as if the window went on below row 29, and wrapping at column 80; every other
-// cell is the fresh turn's, moved up by `scrolled` rows, or black where nothing moved in.
-struct Expected {
-    static constexpr char cursorOverByte = '\0';  // the block over a typed byte: lit in the ink
-    std::map<std::pair<int, int>, char> cells;
-    int scrolled = 0;
-
-    void Write(int row, int column, std::string_view text) {
-        for (char c : text) {
-            cells[{row, column}] = c;
-            if (++column > 80) {
-                column = 1;
-                ++row;
-            }
-        }
-    }
-};
-
-void ExpectScreen(const ScreenReader& screen, const ScreenReader& turn, const Expected& expected) {
-    for (int row = 1; row <= 30; ++row)
-        for (int column = 1; column <= 80; ++column) {
-            const std::string where = "row " + std::to_string(row) + ", column " + std::to_string(column);
-            if (row == 30) {
-                ASSERT_TRUE(screen.SameCell(row, column, turn, row)) << where << ": the bottom row changed";
-                continue;
-            }
-            const int was = row + expected.scrolled;  // the row it showed before the window moved
-            if (const auto text = expected.cells.find({was, column}); text != expected.cells.end()) {
-                if (text->second == Expected::cursorOverByte) {
-                    ASSERT_EQ(screen.CellColour(row, column), ink) << where;
-                    continue;
-                }
-                ASSERT_EQ(screen.Character(row, column), text->second) << where;
-                if (text->second != ' ') {
-                    ASSERT_EQ(screen.CellColour(row, column), ink) << where;
-                }
-            } else if (was <= 29) {
-                ASSERT_TRUE(screen.SameCell(row, column, turn, was))
-                    << where << " is not row " << was << " moved up";
-            } else {
-                ASSERT_EQ(screen.CellColour(row, column), 0) << where;
-            }
-        }
-}
-
-// Where byte `index` of an answer to the angle prompt stands.
-std::pair<int, int> CellOfByte(int index) {
-    const int offset = 2 + static_cast<int>(anglePrompt.size()) + index;
-    return {20 + offset / 80, offset % 80 + 1};
-}
 
 TEST(BadInput, TheLineHolds255BytesAndEveryWayToGrowItBeeps) {
     const ReplayRun run = Replay("bad_input_long_line", "--beeps");
@@ -89,11 +29,12 @@ TEST(BadInput, TheLineHolds255BytesAndEveryWayToGrowItBeeps) {
         const char* snap;
         const std::string& line;
         int cursor;  // the edit position
+        bool insertMode;
     };
     const Case cases[] = {
-        {"full.png", full, 255},           {"refused-typed.png", full, 255},
-        {"refused-right.png", full, 255},  {"refused-tab.png", full, 255},
-        {"refused-inserted.png", full, 0}, {"overwritten.png", overwritten, 1},
+        {"full.png", full, 255, false},          {"refused-typed.png", full, 255, false},
+        {"refused-right.png", full, 255, false}, {"refused-tab.png", full, 255, false},
+        {"refused-inserted.png", full, 0, true}, {"overwritten.png", overwritten, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.snap);
@@ -101,7 +42,7 @@ TEST(BadInput, TheLineHolds255BytesAndEveryWayToGrowItBeeps) {
         expected.Write(20, 3, anglePrompt + c.line);
         const auto [row, column] = CellOfByte(c.cursor);
         // At the end the block stands over an empty cell: a 256th byte would show under it.
-        expected.cells[{row, column}] = c.cursor == 255 ? fullBlock : Expected::cursorOverByte;
+        expected.CursorBlock(row, column, c.cursor == 255 ? ' ' : c.line[c.cursor], c.insertMode);
         ExpectScreen(run.Snap(c.snap), turn, expected);
     }
 
@@ -110,7 +51,8 @@ TEST(BadInput, TheLineHolds255BytesAndEveryWayToGrowItBeeps) {
     overflow.Write(20, 3, anglePrompt + overwritten);
     overflow.Write(25, 1, "Overflow");
     overflow.Write(26, 1, redo);
-    overflow.Write(27, 1, anglePrompt + fullBlock);
+    overflow.Write(27, 1, anglePrompt);
+    overflow.CursorBlock(27, 16, ' ');
     ExpectScreen(run.Snap("overflow.png"), turn, overflow);
 
     // The answer after the report is taken: 45 lands in the lake.
@@ -152,7 +94,8 @@ TEST(BadInput, EveryRejectedFormIsReportedBelowItAndAskedForAgain) {
         int row = 22;
         if (!c.report.empty()) expected.Write(row++, 1, c.report);
         expected.Write(row++, 1, redo);
-        expected.Write(row, 1, anglePrompt + fullBlock);
+        expected.Write(row, 1, anglePrompt);
+        expected.CursorBlock(row, 16, ' ');
         ExpectScreen(run.Snap(c.snap), turn, expected);
     }
     // "1E" is 1: into the lake.
@@ -183,7 +126,8 @@ Expected AfterRejections(int count) {
         prompt = row;
         column = 1;
     }
-    expected.Write(prompt, column, anglePrompt + fullBlock);
+    expected.Write(prompt, column, anglePrompt);
+    expected.CursorBlock(prompt, column + static_cast<int>(anglePrompt.size()), ' ');
     expected.scrolled = std::max(0, prompt - 29);
     return expected;
 }

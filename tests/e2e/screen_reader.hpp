@@ -94,6 +94,21 @@ public:
         return colour;
     }
     int CellColour(int row, int column) const { return TextColour(row, column, 1); }
+    // Whether a cell shows the cursor block in `colour` over the glyph of `byte` on black: the
+    // glyph turned inside out from line `firstLine` down, as written above it.
+    bool BlockOver(int row, int column, char byte, int colour, int firstLine = 0) const {
+        const auto character = static_cast<std::uint8_t>(byte);
+        const std::uint8_t* glyph = cellHeight_ == 16 ? Glyph8x16(character) : Glyph8x8(character);
+        for (int line = 0; line < cellHeight_; ++line)
+            for (int bit = 0; bit < cellWidth; ++bit) {
+                const bool lit = (glyph[line] & (0x80 >> bit)) != 0;
+                const bool shown = line >= firstLine ? !lit : lit;
+                if (Colour(cellWidth * (column - 1) + bit, cellHeight_ * (row - 1) + line) !=
+                    (shown ? colour : 0))
+                    return false;
+            }
+        return true;
+    }
 
     // Whether a cell holds exactly the pixels of a cell of another snapshot of the same mode.
     bool SameCell(int row, int column, const ScreenReader& other, int otherRow) const {

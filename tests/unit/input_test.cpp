@@ -238,20 +238,26 @@ TEST_F(InputTest, CtrlTShowsAndRemovesTheLabelLine) {
 }
 
 // The block while the editor waits: the current colour XORed over the cell, the whole cell in
-// overwrite mode, its lower half in insert mode; gone once the line is accepted.
+// overwrite mode, its lower half in insert mode; gone once the line is accepted. It marks the
+// edit position only: the text cursor stays where the drawing of the line left it.
 TEST_F(InputTest, CursorBlockShowsWhileWaitingAndLeavesNoTrace) {
     struct Case {
         std::vector<KeyPress> presses;
-        int column;     // of the block
-        char under;     // the byte in that cell
-        int firstLine;  // of the block in the cell
+        int column;      // of the block
+        char under;      // the byte in that cell
+        int firstLine;   // of the block in the cell
+        int textColumn;  // of the text cursor, on row 20 too
     };
     const std::vector<Case> cases = {
-        {Typing("45"), lineColumn + 2, ' ', 0},
-        {Typing("45", {Ins}), lineColumn + 2, ' ', 8},
-        {Typing("45", {Home}), lineColumn, '4', 0},
-        {Typing("45", {Left, Ins}), lineColumn + 1, '5', 8},
-        {{}, lineColumn, ' ', 0},
+        {Typing("45"), lineColumn + 2, ' ', 0, lineColumn + 2},
+        {Typing("45", {Ins}), lineColumn + 2, ' ', 8, lineColumn + 2},
+        {Typing("45", {Home}), lineColumn, '4', 0, lineColumn + 2},
+        {Typing("45", {Left, Ins}), lineColumn + 1, '5', 8, lineColumn + 2},
+        {{}, lineColumn, ' ', 0, lineColumn},
+        {Typing("456", {Backspace}), lineColumn + 2, ' ', 0, lineColumn + 3},  // after the blank
+        // The row is full: the block over its last column, the text cursor past the edge.
+        {Typing(std::string(63, '0')), 80, '0', 0, 81},
+        {Typing(std::string(63, '0'), {Ins}), 80, '0', 8, 81},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -264,9 +270,12 @@ TEST_F(InputTest, CursorBlockShowsWhileWaitingAndLeavesNoTrace) {
         caseHost.PushKeys(c.presses);
         caseHost.PushIdle(1);
         std::vector<std::uint8_t> waiting;
+        int textRow = 0, textColumn = 0;
         caseHost.SetFeeder([&, calls = 0](HeadlessHost& h) mutable {
             if (calls++ > 0) return false;
             waiting = CellPixels(h.LastFrame().pixels, 20, c.column);
+            textRow = caseConsole.text.cursorRow;
+            textColumn = caseConsole.text.cursorColumn;
             h.PushKey(Enter);
             return true;
         });
@@ -281,6 +290,8 @@ TEST_F(InputTest, CursorBlockShowsWhileWaitingAndLeavesNoTrace) {
             }
         EXPECT_EQ(waiting, expected);
         EXPECT_EQ(CellPixels(caseConsole.display.pixels.data(), 20, c.column), after);
+        EXPECT_EQ(textRow, 20);
+        EXPECT_EQ(textColumn, c.textColumn);
     }
 }
 
@@ -358,6 +369,13 @@ TEST_F(InputTest, EnterInsideAWrappedLineEndsTheRowOfThePosition) {
     EXPECT_EQ(Input(Typing("0." + std::string(68, '0'), {Home, Character('5'), Enter})), 5);
     EXPECT_EQ(Row(20), "  " + prompt + "5." + std::string(61, '0'));
     EXPECT_EQ(Row(21), std::string(7, '0'));
+    ExpectCursor(21, 1);
+}
+
+// The line ends at the right edge: its line end goes just one row down.
+TEST_F(InputTest, EnterAtTheEndOfAFullRowEndsThatRow) {
+    EXPECT_EQ(Input(Typing(std::string(63, '0'), {Enter})), 0);
+    EXPECT_EQ(Row(20), "  " + prompt + std::string(63, '0'));
     ExpectCursor(21, 1);
 }
 

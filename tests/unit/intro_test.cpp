@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -80,11 +81,11 @@ TEST(Rings, ColourAndRadiusByDepth) {
 TEST(RingArrayIndex, ThirtyElementsOnly) {
     RingArray ring;
     struct Case {
-        long double index;
+        float index;
         bool allowed;
     };
-    const Case cases[] = {{0, true},      {29, true},  {-0.5L, true}, {29.4L, true},
-                          {29.5L, false}, {30, false}, {-1, false}};
+    const Case cases[] = {{0, true},      {29, true},  {-0.5f, true}, {29.4f, true},
+                          {29.5f, false}, {30, false}, {-1, false}};
     for (const Case& c : cases) {
         if (c.allowed) {
             EXPECT_EQ(ring(c.index), 0.0f) << static_cast<double>(c.index);
@@ -184,6 +185,65 @@ TEST_F(IntroTest, TimeStopsAtItsLargestStepWithoutError) {
     tunnel.DrawFrame(console);
     EXPECT_EQ(tunnel.tunnelTime, 8388608.0f);
     EXPECT_EQ(console.display.pixels, picture);
+}
+
+// Every stored single of a frame, and every circle it hands on, folded into one number.
+template <class Number>
+class Fingerprint final : public RingPainter {
+public:
+    void BeginRing() override { Mix(0xB1u); }
+    void Circle(float centreX, float centreY, float radius, std::int16_t colour) override {
+        Mix(std::bit_cast<std::uint32_t>(centreX)), Mix(std::bit_cast<std::uint32_t>(centreY));
+        Mix(std::bit_cast<std::uint32_t>(radius)), Mix(static_cast<std::uint16_t>(colour));
+    }
+    void Frame(BasicTunnel<Number>& tunnel) {
+        tunnel.Advance(*this);
+        for (const float value : {tunnel.tunnelTime, tunnel.ringIndex, tunnel.swayX, tunnel.swayY,
+                                  tunnel.prevSwayX, tunnel.prevSwayY, tunnel.shiftX, tunnel.shiftY})
+            Mix(std::bit_cast<std::uint32_t>(value));
+        for (int k = 0; k < 30; ++k)
+            Mix(std::bit_cast<std::uint32_t>(tunnel.ringX(static_cast<float>(k)))),
+                Mix(std::bit_cast<std::uint32_t>(tunnel.ringY(static_cast<float>(k))));
+    }
+    std::uint64_t hash = 14695981039346656037u;
+
+private:
+    void Mix(std::uint32_t word) {
+        for (int byte = 0; byte < 4; ++byte) hash = (hash ^ ((word >> (8 * byte)) & 0xFF)) * 1099511628211u;
+    }
+};
+
+// The same frames, stored single for stored single, on every machine: the fingerprint of the
+// first 100,000 frames and of the last ones before the time stands still were taken on an x86
+// with its own extended arithmetic.
+TEST(TunnelArithmetic, LongRunsStoreTheSameSinglesOnEveryMachine) {
+    const struct {
+        float startTime;
+        int frames;
+        std::uint64_t expected;
+    } runs[] = {
+        {0.0f, 100000, 0xedb48d9296f58095u},
+        {8388000.0f, 2000, 0xb7430739020593ddu},
+    };
+    for (const auto& run : runs) {
+        BasicTunnel<SoftExtended> soft;
+        soft.tunnelTime = run.startTime;
+        Fingerprint<SoftExtended> softPrint;
+#ifdef PELVORIN_NATIVE_EXTENDED
+        BasicTunnel<long double> x87;
+        x87.tunnelTime = run.startTime;
+        Fingerprint<long double> x87Print;
+#endif
+        for (int frame = 0; frame < run.frames; ++frame) {
+            softPrint.Frame(soft);
+#ifdef PELVORIN_NATIVE_EXTENDED
+            x87Print.Frame(x87);
+            ASSERT_EQ(softPrint.hash, x87Print.hash) << "frame " << frame << " from time " << run.startTime;
+#endif
+        }
+        EXPECT_EQ(softPrint.hash, run.expected)
+            << std::hex << softPrint.hash << " from time " << run.startTime;
+    }
 }
 
 TEST_F(IntroTest, BreakStopsTheIntroBeforeTheNextFrame) {
