@@ -2,6 +2,7 @@
 // also asks it to start.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@ class Host : public Device {
 public:
     // Makes the host ready to run the game; the reason it cannot, in one line, otherwise.
     virtual std::optional<std::string> Start() = 0;
+    // The next poll sleeps no longer than this, however quiet things are: a demo has a key due.
+    virtual void WakeWithin(std::chrono::milliseconds limit) = 0;
 };
 
 }  // namespace pelvorin

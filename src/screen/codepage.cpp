@@ -27,6 +27,31 @@ std::uint8_t Cp437Of(char32_t character) {
     return 0;
 }
 
+char32_t UnicodeOf(std::uint8_t byte) {
+    if (byte >= 0x20 && byte < 0x7F) return byte;
+    return byte >= 128 ? upperHalf[byte - 128] : 0;
+}
+
+std::string Utf8Of(char32_t character) {
+    std::string bytes;
+    if (character < 0x80) {
+        bytes += static_cast<char>(character);
+    } else if (character < 0x800) {
+        bytes += static_cast<char>(0xC0 | (character >> 6));
+        bytes += static_cast<char>(0x80 | (character & 0x3F));
+    } else if (character < 0x10000) {
+        bytes += static_cast<char>(0xE0 | (character >> 12));
+        bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | (character >> 18));
+        bytes += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+        bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (character & 0x3F));
+    }
+    return bytes;
+}
+
 char32_t TakeUtf8(std::string_view& text) {
     constexpr char32_t bad = 0xFFFD;
     if (text.empty()) return bad;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace pelvorin {
@@ -9,6 +10,10 @@ namespace pelvorin {
 // The code page 437 byte of a Unicode character; 0 when the code page has no printable one
 // (the control codes and 127 have glyphs too, but typed they would act as Ctrl keys).
 std::uint8_t Cp437Of(char32_t character);
+// The Unicode character of a printable code page 437 byte (32 to 126, 128 to 255); 0 for the others.
+char32_t UnicodeOf(std::uint8_t byte);
+// The UTF-8 bytes of one character.
+std::string Utf8Of(char32_t character);
 // Decodes one character from the front of `text` and drops its bytes; U+FFFD for a bad sequence.
 char32_t TakeUtf8(std::string_view& text);
 

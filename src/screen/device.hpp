@@ -13,6 +13,8 @@ struct KeyboardState;
 
 struct TimeOfDay {
     int hours = 12, minutes = 0, seconds = 0, hundredths = 0;
+
+    friend bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
 };
 
 class Device {

@@ -265,6 +265,7 @@ void Guarded(Report report) {
 }  // namespace
 
 void KeyboardState::Press(const KeyPress& key) {
+    if (witness) witness->push_back(key);
     if (key.released) {
         if (key.scan != scan::Alt) return;
         const int value = altKeypadValue;
@@ -328,6 +329,15 @@ void KeyboardState::Press(const KeyPress& key) {
 void KeyboardState::Leave() {
     leaving = true;
     breakRequested = true;
+}
+
+void HandOver(std::deque<KeyPress>& presses, KeyboardState& keyboard) {
+    while (!presses.empty() && (keyboard.paused || !keyboard.Full())) {
+        const bool asked = keyboard.pauseToggleRequested || keyboard.breakRequested;
+        keyboard.Press(presses.front());
+        presses.pop_front();
+        if (!asked && (keyboard.pauseToggleRequested || keyboard.breakRequested)) break;
+    }
 }
 
 std::string PollKey(Console& console) {

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pelvorin {
 
@@ -16,8 +18,8 @@ inline constexpr std::uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 
                               LeftShift = 0x2A, RightShift = 0x36, KeypadStar = 0x37, Alt = 0x38,
                               Space = 0x39, CapsLock = 0x3A, F1 = 0x3B, F10 = 0x44, NumLock = 0x45,
                               ScrollLock = 0x46, Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B,
-                              Keypad5 = 0x4C, Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51,
-                              Ins = 0x52, Del = 0x53, PrintScreen = 0x54, F11 = 0x57, F12 = 0x58;
+                              Keypad5 = 0x4C, Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51, Ins = 0x52,
+                              Del = 0x53, PrintScreen = 0x54, F11 = 0x57, F12 = 0x58;
 }
 
 // One key as the PC keyboard gives it. `character` is what the key types with the layout and
@@ -32,6 +34,8 @@ struct KeyPress {
     bool shift = false;
     bool keypad = false;
     bool released = false;
+
+    friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
 struct QueuedKey {
@@ -53,6 +57,8 @@ struct KeyboardState {
     int head = 0;
     int count = 0;
     int altKeypadValue = -1;  // digits typed on the keypad while Alt is held, -1 for none
+    // While set, every press the watch is given is also added here (a recording of the game).
+    std::vector<KeyPress>* witness = nullptr;
 
     // The keyboard watch: takes out the break, pause and echo keys, queues the rest.
     void Press(const KeyPress& key);
@@ -63,6 +69,12 @@ struct KeyboardState {
     void Discard() { head = count = 0; }
     bool Pending() const { return paused | breakRequested | pauseToggleRequested | echoToggleRequested; }
 };
+
+// Hands a device's presses to the watch as a player's keystrokes reach it: in order, while
+// the queue has room (in the pause the watch queues nothing, so always), and none after one
+// that asks for the pause or the break, so that the game takes the request before the next
+// keystroke, as it does between two keystrokes of a player's hand.
+void HandOver(std::deque<KeyPress>& presses, KeyboardState& keyboard);
 
 // The next key: "" for none, one byte for a character, or 0 and the scan code. Never waits.
 std::string PollKey(Console& console);

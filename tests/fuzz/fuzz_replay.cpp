@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../../tools/replay/script.hpp"
+#include "replay/script.hpp"
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "screen/console.hpp"

@@ -45,14 +45,51 @@ TEST(PictureLayout, NothingToShowInAnEmptyWindow) {
     EXPECT_EQ(LayoutPicture(-5, 480, 640, 480).picture, PictureRect{});
 }
 
-TEST(OpeningScale, TheLargestWholeMultipleThatFitsAtLeastOne) {
+TEST(OpeningSize, WholeMultiplesWhereOneFitsElseTheLargestFourByThree) {
     struct Row {
-        int width, height, scale;
+        int width, height;
+        WindowSize size;
     };
-    const Row rows[] = {{800, 600, 1},   {1280, 1024, 2}, {1920, 1050, 2}, {2560, 1413, 2},
-                        {2560, 1440, 3}, {3840, 2130, 4}, {1919, 1440, 2}, {600, 400, 1}};
+    const Row rows[] = {
+        {800, 600, {640, 480}},
+        {1280, 1024, {1280, 960}},
+        {1278, 1003, {640, 480}},
+        {1920, 1050, {1280, 960}},
+        {2560, 1413, {1280, 960}},
+        {2560, 1440, {1920, 1440}},
+        {3840, 2130, {2560, 1920}},
+        {1919, 1440, {1280, 960}},
+        {640, 480, {640, 480}},
+        // A 640 x 480 desktop under a frame with a title bar; an 800 x 480 netbook's.
+        {638, 459, {612, 459}},
+        {798, 455, {604, 453}},
+        {600, 400, {532, 399}},
+        {639, 480, {636, 477}},
+        {400, 200, {320, 240}},
+        {0, 0, {320, 240}},
+    };
+    for (const Row& row : rows) {
+        const WindowSize size = OpeningSize(row.width, row.height);
+        EXPECT_EQ(size, row.size) << row.width << "x" << row.height;
+        EXPECT_EQ(size.width * 3, size.height * 4) << row.width << "x" << row.height;
+    }
+}
+
+TEST(OpeningSize, AWantedSizeWhereTheAreaHoldsIt) {
+    struct Row {
+        WindowSize wanted;
+        int width, height;
+        WindowSize size;
+    };
+    const Row rows[] = {
+        {{1000, 700}, 1920, 1050, {1000, 700}}, {{1920, 1050}, 1920, 1050, {1920, 1050}},
+        {{1921, 700}, 1920, 1050, {1280, 960}}, {{1000, 1051}, 1920, 1050, {1280, 960}},
+        {{319, 240}, 1920, 1050, {1280, 960}},  {{0, 0}, 800, 600, {640, 480}},
+        {{700, 500}, 638, 459, {612, 459}},
+    };
     for (const Row& row : rows)
-        EXPECT_EQ(OpeningScale(row.width, row.height), row.scale) << row.width << "x" << row.height;
+        EXPECT_EQ(FittedSize(row.wanted, row.width, row.height), row.size)
+            << row.wanted.width << "x" << row.wanted.height << " in " << row.width << "x" << row.height;
 }
 
 TEST(Colours, SixBitLevelsShowAsTheSnapshotsShowThem) {

@@ -4,7 +4,7 @@
 #   window_test.sh CASE GAME REPLAY XPROBE WORKDIR
 #
 # Cases: play, typing, pause, sound, close, close-at-stop, signal, alternative-break, identity,
-# no-display.
+# no-display, record-and-play, record-and-play-refused.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing.
 set -uo pipefail
 
@@ -66,10 +66,12 @@ start_x() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# start_game [NAME=VALUE...]: the game, with those in its environment.
+# start_game [NAME=VALUE...]: the game, with those in its environment and the options in
+# game_options.
+game_options=()
 start_game() {
     # A desktop's Wayland display, where the tests are run on one, is not ours.
-    env -u WAYLAND_DISPLAY "$mark" "$@" "$game" >"$work/stdout" 2>"$work/stderr" &
+    env -u WAYLAND_DISPLAY "$mark" "$@" "$game" "${game_options[@]}" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=$("$xprobe" window Pelvorin 10000) || fail "no window"
     # No window manager here: the keyboard goes where the focus is put.
@@ -191,7 +193,99 @@ count_tone() {
         END { printf "%d %d\n", sound, flips }'
 }
 
+# The game recorded so far, played by pelvorin-replay up to where it waits now, is what the
+# window shows. The recording may be a key behind the window: it is read again until it is not.
+expect_recorded() {
+    local name=$1
+    for _ in $(seq 50); do
+        { cat "$work/game.replay"; echo "snap $name.png"; } >"$work/so-far.replay"
+        (cd "$work" && "$replay" so-far.replay >/dev/null 2>&1)
+        "$xprobe" match "$window" "$work/$name.png" 200 "$work/seen-$name.ppm" 2>"$work/match.log" && return 0
+    done
+    fail "the recording so far does not replay to the window's $name: $(cat "$work/match.log")"
+}
+
 case $case_name in
+record-and-play)
+    # A game played in a 1x window and recorded; the recording played back by pelvorin-replay
+    # and by the game's own demo, to the window's screens.
+    run_replay play.replay
+    start_x
+    export XDG_CONFIG_HOME=$work/config
+    game_options=(--scale 1 --record "$work/game.replay")
+    start_game
+    expect_alive 0.5 # some of the intro
+    xdotool key space
+    expect_screen turn.png
+    expect_recorded intro-left
+    xdotool type 4x
+    xdotool key Return
+    expect_recorded rejected # "Redo from start", asked again
+    xdotool type 46
+    xdotool key BackSpace Left Right
+    xdotool type 5
+    xdotool key Return
+    expect_recorded edited # 45: the line into the lake, the reeling speed asked
+    xdotool type 5
+    xdotool key Return
+    expect_recorded rolled # a catch or an escape, as the time of day decided
+    grep -q '^clock ' "$work/game.replay" || fail "the catch roll's time of day is not in the recording"
+    xdotool key Return
+    expect_recorded next-turn
+    xdotool type 12
+    xdotool key ctrl+Pause
+    expect_alive 0.5
+    # The window asks for a key on text row 21, below "*Break*"; the replay's host asks for none.
+    (cd "$work" && "$replay" game.replay --final final.png >/dev/null) || fail "pelvorin-replay of the recording failed"
+    "$xprobe" match-but "$window" "$work/final.png" $((20 * 16)) 16 10000 "$work/seen-final.ppm" ||
+        fail "the recording's final screen is not the window's"
+    xdotool key space
+    expect_clean_end
+    head -n1 "$work/game.replay" | grep -Eq '^# pelvorin [0-9.]+, recorded [0-9]{4}-[0-9]{2}-[0-9]{2} ' ||
+        fail "the recording does not start with the version and the date: $(head -n1 "$work/game.replay")"
+    grep -q '^idle [0-9]' "$work/game.replay" || fail "the intro's frames are not in the recording"
+    echo "recorded: $(grep -vc '^#' "$work/game.replay") lines"
+
+    # The demo: the same recording in the window, at the game's pace, to the same last screen
+    # (no key is asked for: the demo's keys are the script's). It stays until a key.
+    game_options=(--scale 1 --play "$work/game.replay")
+    start=$(date +%s%N)
+    start_game
+    "$xprobe" match "$window" "$work/final.png" 30000 "$work/seen-demo.ppm" ||
+        fail "the demo does not end on the recording's final screen"
+    echo "the demo took $((($(date +%s%N) - start) / 1000000)) ms"
+    expect_alive 1
+    "$xprobe" match "$window" "$work/final.png" 1000 || fail "the demo's last screen did not stay"
+    xdotool key space
+    expect_clean_end
+    expect_quiet "--play"
+
+    # Any key of the player's stops the demo at once, on the screen it had reached.
+    start_game
+    expect_moving "the demo's intro"
+    xdotool key x
+    expect_clean_end
+    ;;
+record-and-play-refused)
+    # Before any window opens (there is no display to open one on): a recording that cannot be
+    # written, status 1; a script with a mistake, its file and line, status 2.
+    printf 'key Enter\ntype 45   # a comment\nkey Ctrl+Foo\n' >"$work/bad.replay"
+    while read -r want says options; do
+        env -u WAYLAND_DISPLAY -u DISPLAY "$mark" timeout 10 "$game" $options >"$work/stdout" 2>"$work/stderr"
+        status=$?
+        [ "$status" -eq "$want" ] || fail "$options: exit status $status, not $want"
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$options: not one line on standard error"
+        line=$(cat "$work/stderr")
+        [[ $line == "pelvorin: ${says//_/ }"* ]] || fail "$options: the line does not say what is wrong: $line"
+        echo "$options: $line"
+    done <<EOF
+1 cannot_write_the_recording_$work/no-such-folder/game.replay:_ --record $work/no-such-folder/game.replay
+2 $work/bad.replay:_line_3:_unknown_key_name_"Ctrl+Foo" --play $work/bad.replay
+2 cannot_read_the_script_$work/no-such.replay --play $work/no-such.replay
+2 --record_and_--play_cannot_be_given_together --record $work/game.replay --play $work/bad.replay
+EOF
+    [ -e "$work/game.replay" ] && fail "a refused command line left a recording"
+    ;;
 play)
     run_replay play.replay
     start_x

@@ -7,6 +7,8 @@
 //                           says how they differ and writes what it saw to OUT (PPM)
 //   match-top ID PNG ROWS MS [OUT]
 //                           as match, for the top ROWS rows of pixels only
+//   match-but ID PNG TOP ROWS MS [OUT]
+//                           as match, leaving out the rows of pixels TOP to TOP+ROWS-1
 //   shown ID PNG MS [TOP ROWS]
 //                           as match, looking as fast as it can, at the PNG's rows TOP to
 //                           TOP+ROWS-1 only if given, and also at a window that is a whole
@@ -24,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -182,24 +185,35 @@ void WritePpm(const Image& image, const std::string& path) {
     }
 }
 
-int Match(Window window, const std::string& png, long rows, long milliseconds, const std::string& out) {
+// The rows of pixels a comparison looks at: the top `rows` (all for -1), without the band of
+// `skipRows` from `skipTop` on, which is painted black.
+struct Rows {
+    long rows = -1;
+    long skipTop = 0, skipRows = 0;
+
+    void Cut(Image& image) const {
+        if (rows >= 0 && rows < image.height) {
+            image.rgb.resize(static_cast<std::size_t>(rows) * image.width * 3);
+            image.height = static_cast<int>(rows);
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
+        for (long y = std::max(0L, skipTop); y < std::min<long>(skipTop + skipRows, image.height); ++y)
+            std::fill_n(image.rgb.begin() + static_cast<long>(y * rowBytes), rowBytes, 0);
+    }
+};
+
+int Match(Window window, const std::string& png, Rows rows, long milliseconds, const std::string& out) {
     Image expected;
     if (!pelvorin::ReadPng(png, expected.width, expected.height, expected.rgb)) {
         std::fprintf(stderr, "pelvorin-xprobe: cannot read %s\n", png.c_str());
         return 2;
     }
-    if (rows >= 0 && rows < expected.height) {
-        expected.rgb.resize(static_cast<std::size_t>(rows) * expected.width * 3);
-        expected.height = static_cast<int>(rows);
-    }
+    rows.Cut(expected);
     const auto start = Clock::now();
     std::optional<Image> seen;
     for (;;) {
         seen = Capture(window);
-        if (seen && rows >= 0 && rows < seen->height) {
-            seen->rgb.resize(static_cast<std::size_t>(rows) * seen->width * 3);
-            seen->height = static_cast<int>(rows);
-        }
+        if (seen) rows.Cut(*seen);
         if (seen && seen->width == expected.width && seen->height == expected.height &&
             seen->rgb == expected.rgb)
             return 0;
@@ -417,7 +431,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: pelvorin-xprobe window NAME MS | gone ID MS | match ID PNG MS [OUT] |"
-        " match-top ID PNG ROWS MS [OUT] |"
+        " match-top ID PNG ROWS MS [OUT] | match-but ID PNG TOP ROWS MS [OUT] |"
         " shown ID PNG MS [TOP ROWS] | moving ID MS | still ID HOLD MS | close ID | picture NAME MS\n");
     return 2;
 }
@@ -441,9 +455,12 @@ int main(int argc, char** argv) {
     else if (command == "gone" && argc == 4)
         status = WaitGone(id(2), number(3));
     else if (command == "match" && (argc == 5 || argc == 6))
-        status = Match(id(2), argv[3], -1, number(4), argc == 6 ? argv[5] : "");
+        status = Match(id(2), argv[3], {}, number(4), argc == 6 ? argv[5] : "");
     else if (command == "match-top" && (argc == 6 || argc == 7))
-        status = Match(id(2), argv[3], number(4), number(5), argc == 7 ? argv[6] : "");
+        status = Match(id(2), argv[3], {.rows = number(4)}, number(5), argc == 7 ? argv[6] : "");
+    else if (command == "match-but" && (argc == 7 || argc == 8))
+        status = Match(id(2), argv[3], {.skipTop = number(4), .skipRows = number(5)}, number(6),
+                       argc == 8 ? argv[7] : "");
     else if (command == "shown" && (argc == 5 || argc == 7))
         status = Shown(id(2), argv[3], number(4), argc == 7 ? number(5) : -1, argc == 7 ? number(6) : -1);
     else if (command == "moving" && argc == 4)

@@ -1,19 +1,18 @@
 // pelvorin-replay SCRIPT [--final FILE] [--beeps]: plays the whole game on the headless host,
-// with the player's keys, pauses, clock and snapshots taken from a script (see script.hpp).
+// with the player's keys, pauses, clock and snapshots taken from a script (see
+// src/replay/script.hpp).
 // --beeps: the game's beeps cannot be heard here, so their number goes to standard error at
 // the end, as "beeps: N".
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "replay/feed.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
-#include "script.hpp"
 #include "snapshot.hpp"
 
 namespace {
@@ -62,47 +61,19 @@ int main(int argc, char** argv) {
     }
     if (scriptPath.empty()) return Usage();
 
-    std::ifstream file(scriptPath, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "pelvorin-replay: cannot read the script %s\n", scriptPath.c_str());
-        return 2;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    const replay::Script script = replay::ParseScript(text.str());
+    const replay::Script script = replay::LoadScript(scriptPath);
     if (!script.error.empty()) {
-        std::fprintf(stderr, "pelvorin-replay: %s: %s\n", scriptPath.c_str(), script.error.c_str());
+        std::fprintf(stderr, "pelvorin-replay: %s\n", script.error.c_str());
         return 2;
     }
 
     ReplayHost host;
     Console console(host);
     bool snapsWritten = true;
-    std::size_t next = 0;
-    host.SetFeeder([&](HeadlessHost& feeding) {
-        if (next == script.commands.size()) return false;
-        const replay::Command& command = script.commands[next++];
-        switch (command.kind) {
-            case replay::Command::Kind::Keys:
-                feeding.PushKeys(command.keys);
-                break;
-            case replay::Command::Kind::Idle:
-                feeding.PushIdle(command.idlePolls);
-                break;
-            case replay::Command::Kind::Clock:
-                feeding.SetClock(command.time);
-                break;
-            case replay::Command::Kind::Snap:
-                if (!Snap(feeding.LastFrame(), command.file,
-                          scriptPath + ": line " + std::to_string(command.line))) {
-                    // The rest of the script would play against a record that is already incomplete.
-                    snapsWritten = false;
-                    next = script.commands.size();
-                    return false;
-                }
-                break;
-        }
-        return true;
+    // The rest of the script would play against a record that is already incomplete.
+    replay::ScriptFeed feed(script, host, [&](const replay::Command& command, const Frame& frame) {
+        return snapsWritten =
+                   Snap(frame, command.file, scriptPath + ": line " + std::to_string(command.line));
     });
     host.SetConsoleSink([](std::string_view bytes) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);

@@ -13,8 +13,9 @@ void HeadlessHost::Poll(const Frame& frame, KeyboardState& keyboard) {
     ++polls_;
     lastFrame_ = frame;
     // Keys handed over earlier are used up before anything new is read; in the pause the
-    // watch takes every press, so reading goes on.
-    if (pending_.empty() && (keyboard.Empty() || keyboard.paused)) {
+    // watch takes every press, so reading goes on. Keys pressed ahead come at once.
+    const bool ready = keyboard.Empty() || keyboard.paused;
+    if (pending_.empty() && (ready || (idlePolls_ == 0 && ahead_ && ahead_()))) {
         if (idlePolls_ > 0) {
             --idlePolls_;
             return;
@@ -28,15 +29,12 @@ void HeadlessHost::Poll(const Frame& frame, KeyboardState& keyboard) {
         }
         if (pending_.empty() && exhausted_) pending_.push_back(CtrlBreakPress());
     }
-    // In the pause the watch queues nothing, so it takes presses even with a full queue. A press
-    // that asks for the pause or the break ends the hand-over: the game gets its turn before the
-    // next press, as it would between two keystrokes of a player.
-    while (!pending_.empty() && (keyboard.paused || !keyboard.Full())) {
-        const bool asked = keyboard.pauseToggleRequested || keyboard.breakRequested;
-        keyboard.Press(pending_.front());
-        pending_.pop_front();
-        if (!asked && (keyboard.pauseToggleRequested || keyboard.breakRequested)) break;
-    }
+    HandOver(pending_, keyboard);
+}
+
+TimeOfDay HeadlessHost::Now() {
+    if (pending_.empty() && idlePolls_ == 0 && clockReader_) clockReader_(*this);
+    return clock_;
 }
 
 void HeadlessHost::ConsoleOutput(std::string_view bytes) {

@@ -19,11 +19,21 @@ public:
     // polls; it returns false when it has nothing more to give, and Ctrl+Break is pressed.
     using Feeder = std::function<bool(HeadlessHost&)>;
 
-    void PushKeys(const std::vector<KeyPress>& keys) { pending_.insert(pending_.end(), keys.begin(), keys.end()); }
+    void PushKeys(const std::vector<KeyPress>& keys) {
+        pending_.insert(pending_.end(), keys.begin(), keys.end());
+    }
     void PushKey(const KeyPress& key) { pending_.push_back(key); }
     // The next `polls` polls find no key.
     void PushIdle(int polls) { idlePolls_ += polls; }
     void SetFeeder(Feeder feeder) { feeder_ = std::move(feeder); }
+    // Asked at a look while keys still wait in the game's queue: true when the feeder's next
+    // keys were pressed ahead of them, and are to be fetched at once.
+    void SetAhead(std::function<bool()> ahead) { ahead_ = std::move(ahead); }
+    // Called when the game reads the time of day after every key given has been handed over:
+    // it may set the clock from what the feeder has next (the time that read saw).
+    void SetClockReader(std::function<void(HeadlessHost&)> reader) { clockReader_ = std::move(reader); }
+    // No keys and no idle looks are left: the next look that can take keys asks the feeder.
+    bool Waiting() const { return pending_.empty() && idlePolls_ == 0; }
     void SetClock(TimeOfDay time) { clock_ = time; }
 
     // What the game did to the outside world.
@@ -38,10 +48,12 @@ public:
     void SetConsoleSink(std::function<void(std::string_view)> sink) { consoleSink_ = std::move(sink); }
 
     std::optional<std::string> Start() override { return std::nullopt; }
+    // It never sleeps.
+    void WakeWithin(std::chrono::milliseconds) override {}
     void Poll(const Frame& frame, KeyboardState& keyboard) override;
     void ModeChanged(const Frame& frame) override { lastFrame_ = frame; }
     void RestoreStartMode() override { restored_ = true; }
-    TimeOfDay Now() override { return clock_; }
+    TimeOfDay Now() override;
     void Beep() override { ++beeps_; }
     bool IsConsole() const override { return false; }
     void ConsoleOutput(std::string_view bytes) override;
@@ -51,6 +63,8 @@ private:
     std::deque<KeyPress> pending_;
     int idlePolls_ = 0;
     Feeder feeder_;
+    std::function<bool()> ahead_;
+    std::function<void(HeadlessHost&)> clockReader_;
     bool exhausted_ = false;
     TimeOfDay clock_{};
     int beeps_ = 0;

@@ -67,9 +67,11 @@ void KeyTranslator::Emit(const KeyPress& press) {
     presses.push_back(press);
 }
 
-void KeyTranslator::KeyDown(int key, KeyModifiers modifiers, bool repeat) {
+void KeyTranslator::KeyDown(int key, KeyModifiers modifiers, bool repeat, char letter) {
     Flush();
     const bool alt = modifiers.leftAlt || modifiers.rightAlt;
+    // With Ctrl or Alt a letter is the letter's key, wherever the layout has put it.
+    if ((modifiers.ctrl || alt) && letter >= 'a' && letter <= 'z') key = usage::A + (letter - 'a');
     if ((key == usage::Return || key == usage::KeypadEnter) && alt && !modifiers.ctrl) {
         if (!repeat) ++fullscreenToggles;
         return;
@@ -114,7 +116,9 @@ void KeyTranslator::Text(std::string_view utf8) {
             return;
         }
         if (const std::uint8_t character = Cp437Of(TakeUtf8(utf8))) {
-            press.character = character;
+            // The game reads numbers with a point: the keypad's decimal key types one, whatever
+            // the layout makes of it (a comma in Finland and Germany).
+            press.character = held_.usage == usage::KeypadPeriod ? '.' : character;
             press.ctrl = press.alt = false;
             Emit(press);
         }

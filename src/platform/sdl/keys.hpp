@@ -29,7 +29,9 @@ struct KeyModifiers {
 // or the end of the batch (Flush), because the window system reports the text just after it.
 class KeyTranslator {
 public:
-    void KeyDown(int usage, KeyModifiers modifiers, bool repeat);
+    // `letter` is the letter ('a' to 'z') the keyboard's layout puts on the key, 0 for none: Ctrl
+    // and Alt with a letter go by it, so that Ctrl+C is the key that types C.
+    void KeyDown(int usage, KeyModifiers modifiers, bool repeat, char letter = 0);
     void KeyUp(int usage);
     void Text(std::string_view utf8);
     // No more events in this batch: a held key-down typed nothing.

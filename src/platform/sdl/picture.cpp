@@ -109,8 +109,20 @@ void ScalePicture(const std::uint32_t* frame, int frameWidth, int frameHeight, c
     }
 }
 
-int OpeningScale(int areaWidth, int areaHeight) {
-    return std::max(1, std::min(areaWidth / 640, areaHeight / 480));
+WindowSize OpeningSize(int areaWidth, int areaHeight) {
+    if (const int scale = std::min(areaWidth / 640, areaHeight / 480); scale >= 1)
+        return {640 * scale, 480 * scale};
+    // Whole groups of 4 x 3 pixels, so the size is 4:3 exactly.
+    const int groups = std::min(areaWidth / 4, areaHeight / 3);
+    if (groups * 4 < smallestWindow.width) return smallestWindow;
+    return {groups * 4, groups * 3};
+}
+
+WindowSize FittedSize(WindowSize wanted, int areaWidth, int areaHeight) {
+    if (wanted.width >= smallestWindow.width && wanted.height >= smallestWindow.height &&
+        wanted.width <= areaWidth && wanted.height <= areaHeight)
+        return wanted;
+    return OpeningSize(areaWidth, areaHeight);
 }
 
 namespace {

@@ -43,8 +43,20 @@ std::vector<ScaleStep> ScaleSteps(int frameLength, int prescaled, int pictureLen
 void ScalePicture(const std::uint32_t* frame, int frameWidth, int frameHeight, const PictureLayout& layout,
                   std::uint32_t* out, int pitch);
 
-// The size the window opens at: the largest whole multiple of 640 x 480 the area holds, at least 1.
-int OpeningScale(int areaWidth, int areaHeight);
+struct WindowSize {
+    int width = 0, height = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// The window's smallest size: half the scene's.
+inline constexpr WindowSize smallestWindow{320, 240};
+
+// The size the window opens at in an area of the desktop (its usable part less the window's
+// frame): the largest whole multiple of 640 x 480 the area holds; in an area smaller than
+// that, the largest 4:3 size it holds, but not below the smallest window.
+WindowSize OpeningSize(int areaWidth, int areaHeight);
+// A size the window is asked to open at, where the area holds it; else the opening size.
+WindowSize FittedSize(WindowSize wanted, int areaWidth, int areaHeight);
 
 using XrgbTable = std::array<std::uint32_t, 256>;
 

@@ -1,19 +1,24 @@
 #include "platform/sdl/sdl_host.hpp"
 
 #include <SDL.h>
+#include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/sdl/keys.hpp"
 #include "platform/sdl/pacing.hpp"
 #include "platform/sdl/picture.hpp"
 #include "platform/sdl/window_icon.hpp"
+#include "platform/sdl/placing.hpp"
 #include "screen/keyboard.hpp"
 
 namespace pelvorin {
@@ -29,23 +34,36 @@ constexpr int beepMilliseconds = 250;
 constexpr int sampleRate = 48000;
 constexpr Sint16 beepAmplitude = 6000;
 
-// With nothing happening the window still looks up now and then, for a stop signal.
-constexpr Uint32 idleWaitMilliseconds = 100;
-
 constexpr int sceneWidth = 640, sceneHeight = 480;
 
-volatile std::sig_atomic_t stopSignalled = 0;
+std::atomic<bool> stopSignalled{false};
+// SDL's event queue takes events from other threads from the start of SDL to its end.
+std::atomic<bool> eventsOpen{false};
 
-extern "C" void OnStopSignal(int) {
-    stopSignalled = 1;
-}
-
-void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+// SIGINT, SIGTERM and SIGHUP (a closed terminal) all mean the player has gone. They are taken
+// by a thread of their own, which wakes the window's event wait with a quit: with nothing
+// happening the game sleeps until an event comes, and looks at nothing on a clock. Every
+// thread started after this one (SDL's own too) leaves the signals to it.
+void WatchStopSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+        std::thread([signals] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&signals, &signal) != 0) continue;
+                stopSignalled = true;
+                if (eventsOpen) {
+                    SDL_Event quit{};
+                    quit.type = SDL_QUIT;
+                    SDL_PushEvent(&quit);
+                }
+            }
+        }).detach();
+    });
 }
 
 Pacer::Time Clock() {
@@ -81,7 +99,15 @@ void ChooseVideoDrivers() {
 }
 
 std::string Failure(const char* what) {
-    return std::string(what) + ": " + SDL_GetError();
+    const std::string_view reason = SDL_GetError();
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // A Wayland window is drawn only through a graphics library (OpenGL ES by EGL), and SDL
+    // says nothing when none would start.
+    if (reason.empty() && driver == "wayland")
+        return std::string(what) +
+               ": the Wayland display has no way to draw but a graphics library, and none "
+               "would start (no graphics driver; with DISPLAY set the game uses X)";
+    return std::string(what) + ": " + std::string(reason.empty() ? "no reason given" : reason);
 }
 
 // SDL only says which of its drivers found nothing; the player needs the display it looked for.
@@ -103,6 +129,16 @@ std::string NoWindow() {
 }  // namespace
 
 struct SdlHost::Window {
+    explicit Window(WindowPlan p) : plan(std::move(p)) {}
+
+    WindowPlan plan;
+    WindowLeft leftAs;
+    WindowSize openedSize;    // the window's size as the game chose it
+    WindowSize windowedSize;  // its size out of full screen, as last seen
+    bool startedFullscreen = false;
+    bool fitted = false;      // the window has been made to fit the desktop with its frame
+    bool fitPending = false;  // to be done once the window is out of full screen
+
     SDL_Window* window = nullptr;
     // With a graphics card: the frame as a texture, blown up by whole multiples on the card.
     // Without one, no renderer: ScalePicture writes the picture straight into the window.
@@ -121,6 +157,7 @@ struct SdlHost::Window {
     bool repaint = false;
 
     KeyTranslator keys;
+    std::optional<int> wakeWithin;  // milliseconds the next poll may sleep at most
     Pacer pacer;
     VsyncWatch vsyncWatch;
     bool left = false;
@@ -139,6 +176,7 @@ struct SdlHost::Window {
         // connection. One still on its way when the window closed comes back as an error,
         // which SDL_Quit would read, and Xlib's answer to it is to end the process with
         // status 1. The X server tidies up after a client that leaves anyway.
+        eventsOpen = false;
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::string_view(driver) != "x11") SDL_Quit();
     }
@@ -150,7 +188,21 @@ struct SdlHost::Window {
         textureWidth = textureHeight = prescaledWidth = prescaledHeight = 0;
     }
 
+    bool Fullscreen() const {
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+
+    // What the player made of the window, taken as it closes.
+    void NoteHowLeft() {
+        leftAs = {};
+        leftAs.fullscreen = Fullscreen();
+        leftAs.fullscreenSwitched = leftAs.fullscreen != startedFullscreen;
+        if (!leftAs.fullscreen) SDL_GetWindowSize(window, &windowedSize.width, &windowedSize.height);
+        if (windowedSize != openedSize) leftAs.resized = windowedSize;
+    }
+
     void Close() {
+        if (window) NoteHowLeft();
         DropTextures();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -161,12 +213,15 @@ struct SdlHost::Window {
 
     std::optional<std::string> Open() {
         // Hidden until the game enters its first mode.
-        const int scale = ScaleForDesktop();
-        window =
-            SDL_CreateWindow("Pelvorin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sceneWidth * scale,
-                             sceneHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        openedSize = windowedSize = SizeForDesktop();
+        startedFullscreen = plan.fullscreen;
+        const bool placed = plan.x && plan.y;
+        window = SDL_CreateWindow(
+            "Pelvorin", placed ? *plan.x : SDL_WINDOWPOS_UNDEFINED,
+            placed ? *plan.y : SDL_WINDOWPOS_UNDEFINED, openedSize.width, openedSize.height,
+            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (plan.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         if (!window) return Failure("cannot create the game's window");
-        SDL_SetWindowMinimumSize(window, sceneWidth / 2, sceneHeight / 2);
+        SDL_SetWindowMinimumSize(window, smallestWindow.width, smallestWindow.height);
         // The window's own icon; a window without one still plays.
         if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
                 const_cast<std::uint32_t*>(windowIconPixels), kWindowIconSize, kWindowIconSize, 32,
@@ -174,6 +229,7 @@ struct SdlHost::Window {
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
+        if (!placed) LeavePlacingToWindowManager(window);
 
         if (MayHaveGraphicsCard())
             renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -220,28 +276,26 @@ struct SdlHost::Window {
         return false;
     }
 
-    // The window's frame counts once the window exists and the window manager has said how big it is.
-    int ScaleForDesktop() {
+    // The size asked for on the command line, else the remembered one or the desktop's best,
+    // in the usable part of the desktop less the window's frame. The frame counts once the
+    // window exists and the window manager has said how big it is.
+    WindowSize SizeForDesktop() {
+        if (plan.scale) return {sceneWidth * *plan.scale, sceneHeight * *plan.scale};
         const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
         SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, sceneWidth, sceneHeight};
         int top = 0, left = 0, bottom = 0, right = 0;
         if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
             top = left = bottom = right = 0;
-        return OpeningScale(usable.w - left - right, usable.h - top - bottom);
+        const int width = usable.w - left - right, height = usable.h - top - bottom;
+        return plan.size ? FittedSize(*plan.size, width, height) : OpeningSize(width, height);
     }
 
+    // Window managers tell the frame's size only once the window is up.
     void Show() {
         SDL_ShowWindow(window);
         shown = true;
-        // Window managers tell the frame's size only once the window is up: smaller if it must be.
-        const int scale = ScaleForDesktop();
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window, &width, &height);
-        if (sceneWidth * scale < width) {
-            SDL_SetWindowSize(window, sceneWidth * scale, sceneHeight * scale);
-            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
+        if (!startedFullscreen) Fit();
     }
 
     void NewMode(const Frame& mode) {
@@ -276,8 +330,8 @@ struct SdlHost::Window {
     }
     // The whole-multiple picture, stretched the rest of the way.
     bool Prescale(int width, int height) {
-        return MakeTexture(prescaled, prescaledWidth, prescaledHeight, width, height, SDL_TEXTUREACCESS_TARGET,
-                           SDL_ScaleModeLinear);
+        return MakeTexture(prescaled, prescaledWidth, prescaledHeight, width, height,
+                           SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
     }
 
     // Nearest-neighbour up to the largest whole multiple that fits, so every game pixel is a
@@ -360,10 +414,25 @@ struct SdlHost::Window {
     }
 
     void ToggleFullscreen() {
-        const bool full =
-            (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        const bool leaving = Fullscreen();
+        SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // A game that started in full screen has not yet had its window's frame counted.
+        if (leaving && !fitted) fitPending = true;
         repaint = true;
+    }
+
+    // Smaller if the window with its frame does not fit the desktop.
+    void Fit() {
+        fitted = true;
+        fitPending = false;
+        if (plan.scale) return;
+        const WindowSize size = SizeForDesktop();
+        WindowSize now;
+        SDL_GetWindowSize(window, &now.width, &now.height);
+        if (size.width < now.width || size.height < now.height) {
+            SDL_SetWindowSize(window, size.width, size.height);
+            openedSize = windowedSize = size;
+        }
     }
 
     void Handle(const SDL_Event& event) {
@@ -380,6 +449,10 @@ struct SdlHost::Window {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (window && !Fullscreen()) {
+                            windowedSize = {event.window.data1, event.window.data2};
+                            if (fitPending) Fit();
+                        }
                         repaint = true;
                         break;
                     default:
@@ -390,10 +463,14 @@ struct SdlHost::Window {
             case SDL_RENDER_DEVICE_RESET:
                 repaint = true;
                 break;
-            case SDL_KEYDOWN:
+            case SDL_KEYDOWN: {
+                // The letter the layout puts on the key, for Ctrl and Alt with a letter.
+                const SDL_Keycode symbol = event.key.keysym.sym;
+                const char letter = symbol >= SDLK_a && symbol <= SDLK_z ? static_cast<char>(symbol) : 0;
                 keys.KeyDown(event.key.keysym.scancode, ModifiersOf(event.key.keysym.mod),
-                             event.key.repeat != 0);
+                             event.key.repeat != 0, letter);
                 break;
+            }
             case SDL_KEYUP:
                 keys.KeyUp(event.key.keysym.scancode);
                 break;
@@ -424,23 +501,20 @@ struct SdlHost::Window {
             keys.presses.clear();
             return;
         }
-        // In the pause the watch queues nothing, so it takes presses even with the queue full.
-        while (!keys.presses.empty() && (!keyboard.Full() || keyboard.paused)) {
-            keyboard.Press(keys.presses.front());
-            keys.presses.pop_front();
-        }
+        HandOver(keys.presses, keyboard);
     }
 
-    void Wait(Uint32 milliseconds, KeyboardState& keyboard) {
+    // Sleeps until an event comes, for at most `milliseconds` (-1: however long it takes).
+    void Wait(int milliseconds, KeyboardState& keyboard) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds))) Handle(event);
+        if (SDL_WaitEventTimeout(&event, milliseconds)) Handle(event);
         Drain(keyboard);
     }
 
     void WaitUntil(Pacer::Time due, KeyboardState& keyboard) {
         for (Pacer::Time now = Clock(); now < due && !left; now = Clock()) {
             const auto rest = std::chrono::ceil<std::chrono::milliseconds>(due - now);
-            Wait(static_cast<Uint32>(rest.count()), keyboard);
+            Wait(static_cast<int>(rest.count()), keyboard);
         }
     }
 
@@ -448,10 +522,17 @@ struct SdlHost::Window {
         // Without a sound card, ALSA (under sndio too) fills standard error with complaints before it gives
         // up; the player's own SDL_AUDIODRIVER still wins over this list.
         const bool soundCard = std::filesystem::exists("/dev/snd");
+        // PipeWire's library, installed without its server running, complains on standard error.
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        const char* remote = SDL_getenv("PIPEWIRE_REMOTE");
+        const bool pipewire =
+            (remote && *remote) ||
+            (runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0"));
         std::string drivers;
         for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
             const std::string_view name = SDL_GetAudioDriver(i);
-            if (name == "disk" || name == "dummy" || ((name == "alsa" || name == "sndio") && !soundCard))
+            if (name == "disk" || name == "dummy" || ((name == "alsa" || name == "sndio") && !soundCard) ||
+                (name == "pipewire" && !pipewire))
                 continue;
             drivers += drivers.empty() ? "" : ",";
             drivers += name;
@@ -482,12 +563,12 @@ struct SdlHost::Window {
     }
 };
 
-SdlHost::SdlHost() : window_(std::make_unique<Window>()) {}
+SdlHost::SdlHost(WindowPlan plan) : window_(std::make_unique<Window>(std::move(plan))) {}
 
 SdlHost::~SdlHost() = default;
 
 std::optional<std::string> SdlHost::Start() {
-    CatchStopSignals();
+    WatchStopSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The game waits at its prompts for as long as the player likes; the desktop may sleep.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -495,9 +576,21 @@ std::optional<std::string> SdlHost::Start() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     ChooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow();
-    if (auto failure = window_->Open()) return failure;
+    auto failure = window_->Open();
+    // A Wayland display that cannot be drawn on, beside an X display that can.
+    const char* x11 = SDL_getenv("DISPLAY");
+    if (failure && std::string_view(SDL_GetCurrentVideoDriver()) == "wayland" && x11 && *x11 &&
+        !SDL_getenv("SDL_VIDEODRIVER")) {
+        window_->Close();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return *failure + "; " + NoWindow();
+        failure = window_->Open();
+    }
+    if (failure) return failure;
+    eventsOpen = true;
     SDL_StartTextInput();
-    window_->OpenSpeaker();
+    if (window_->plan.sound) window_->OpenSpeaker();
     return std::nullopt;
 }
 
@@ -516,9 +609,19 @@ void SdlHost::Poll(const Frame& frame, KeyboardState& keyboard) {
         }
         showed = true;
     }
-    if (!showed && !w.left && w.keys.presses.empty() && (keyboard.Empty() || keyboard.paused))
-        w.Wait(idleWaitMilliseconds, keyboard);
+    if (!showed && !w.left && w.keys.presses.empty() && (keyboard.Empty() || keyboard.paused)) {
+        // Nothing to do but stop the beep once it has sounded.
+        const auto beepLeft = std::chrono::ceil<std::chrono::milliseconds>(w.beepEnds - Clock()).count();
+        int wait = w.sounding ? std::max<int>(1, static_cast<int>(beepLeft)) : -1;
+        if (w.wakeWithin) wait = wait < 0 ? *w.wakeWithin : std::min(wait, *w.wakeWithin);
+        w.Wait(wait, keyboard);
+    }
+    w.wakeWithin.reset();
     w.QuietenSpeaker();
+}
+
+void SdlHost::WakeWithin(std::chrono::milliseconds limit) {
+    window_->wakeWithin = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, limit.count()));
 }
 
 void SdlHost::ModeChanged(const Frame& frame) {
@@ -556,6 +659,10 @@ void SdlHost::Beep() {
 
 bool SdlHost::IsConsole() const {
     return !window_->left;
+}
+
+WindowLeft SdlHost::Left() const {
+    return window_->leftAs;
 }
 
 }  // namespace pelvorin

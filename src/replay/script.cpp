@@ -1,12 +1,13 @@
 #include "script.hpp"
 
-#include "screen/codepage.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+
+#include "screen/codepage.hpp"
 
 namespace pelvorin::replay {
 namespace {
@@ -45,41 +46,42 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
+// Enter, Esc, Backspace and Tab go by their scan codes, as the keyboard gives them: no text.
 struct NamedKey {
-    const char* name;
+    const char* name;  // as a script writes it; read in any case
     std::uint8_t scan;
     std::uint8_t character;
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"enter", scan::Enter, 13},
-    {"esc", scan::Esc, 27},
-    {"backspace", scan::Backspace, 8},
-    {"tab", scan::Tab, 9},
-    {"space", scan::Space, ' '},
-    {"left", scan::Left, 0},
-    {"right", scan::Right, 0},
-    {"up", scan::Up, 0},
-    {"down", scan::Down, 0},
-    {"home", scan::Home, 0},
-    {"end", scan::End, 0},
-    {"pgup", scan::PgUp, 0},
-    {"pgdn", scan::PgDn, 0},
-    {"ins", scan::Ins, 0},
-    {"del", scan::Del, 0},
-    {"f11", scan::F11, 0},
-    {"f12", scan::F12, 0},
-    {"capslock", scan::CapsLock, 0},
-    {"numlock", scan::NumLock, 0},
-    {"scrolllock", scan::ScrollLock, 0},
-    {"ctrl", scan::Ctrl, 0},
-    {"alt", scan::Alt, 0},
-    {"shift", scan::LeftShift, 0},
+    {"Enter", scan::Enter, 0},
+    {"Esc", scan::Esc, 0},
+    {"Backspace", scan::Backspace, 0},
+    {"Tab", scan::Tab, 0},
+    {"Space", scan::Space, ' '},
+    {"Left", scan::Left, 0},
+    {"Right", scan::Right, 0},
+    {"Up", scan::Up, 0},
+    {"Down", scan::Down, 0},
+    {"Home", scan::Home, 0},
+    {"End", scan::End, 0},
+    {"PgUp", scan::PgUp, 0},
+    {"PgDn", scan::PgDn, 0},
+    {"Ins", scan::Ins, 0},
+    {"Del", scan::Del, 0},
+    {"F11", scan::F11, 0},
+    {"F12", scan::F12, 0},
+    {"CapsLock", scan::CapsLock, 0},
+    {"NumLock", scan::NumLock, 0},
+    {"ScrollLock", scan::ScrollLock, 0},
+    {"Ctrl", scan::Ctrl, 0},
+    {"Alt", scan::Alt, 0},
+    {"Shift", scan::LeftShift, 0},
 };
 
 std::optional<KeyPress> NamedPress(const std::string& lower) {
     for (const NamedKey& key : namedKeys)
-        if (lower == key.name) return KeyPress{.scan = key.scan, .character = key.character};
+        if (lower == Lower(key.name)) return KeyPress{.scan = key.scan, .character = key.character};
     if (lower.size() >= 2 && lower[0] == 'f') {
         int number = 0;
         const auto [end, error] = std::from_chars(lower.data() + 1, lower.data() + lower.size(), number);
@@ -170,6 +172,110 @@ std::optional<TimeOfDay> ReadClock(std::string_view text) {
     return time;
 }
 
+// ScanHH[:NNN], after "scan": the key exactly as given, with the modifiers written before it.
+std::optional<KeyPress> RawPress(std::string_view code, KeyPress press) {
+    const std::size_t colon = code.find(':');
+    const std::string_view hex = code.substr(0, colon);
+    if (hex.size() != 2 || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(c); }))
+        return std::nullopt;
+    std::from_chars(hex.data(), hex.data() + 2, press.scan, 16);
+    if (colon != std::string_view::npos) {
+        int character = 0;
+        if (!ReadNumber(code.substr(colon + 1), character) || character < 1 || character > 255)
+            return std::nullopt;
+        press.character = static_cast<std::uint8_t>(character);
+    }
+    return press;
+}
+
+std::string RawName(const KeyPress& press) {
+    std::string name;
+    if (press.released) name += "Release+";
+    if (press.ctrl) name += "Ctrl+";
+    if (press.alt) name += "Alt+";
+    if (press.shift) name += "Shift+";
+    if (press.keypad) name += "Keypad+";
+    constexpr char digits[] = "0123456789ABCDEF";
+    name += "Scan";
+    name += digits[press.scan >> 4];
+    name += digits[press.scan & 15];
+    if (press.character) name += ":" + std::to_string(press.character);
+    return name;
+}
+
+// The names a key with this scan code goes by, without modifiers.
+std::vector<std::string> BaseNamesOf(std::uint8_t scanCode) {
+    std::vector<std::string> names;
+    if (scanCode == scan::ScrollLock) names.emplace_back("Break");
+    if (scanCode == scan::PrintScreen) names.emplace_back("PrtSc");
+    for (const NamedKey& key : namedKeys)
+        if (key.scan == scanCode) names.emplace_back(key.name);
+    if (scanCode >= scan::F1 && scanCode <= scan::F10)
+        names.push_back("F" + std::to_string(scanCode - scan::F1 + 1));
+    for (char c = '!'; c <= '~'; ++c)
+        if (const std::optional<KeyOfCharacter> key = KeyOf(c); key && !key->shift && key->scan == scanCode)
+            names.emplace_back(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return names;
+}
+
+// The character a press types as a `type` line types it; 0 when it is not such a press.
+char32_t TypedCharacterOf(const KeyPress& press) {
+    const char32_t character = UnicodeOf(press.character);
+    if (!character) return 0;
+    const std::optional<std::vector<KeyPress>> typed = TypedKeys(Utf8Of(character));
+    return typed && typed->size() == 1 && typed->front() == press ? character : 0;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A type line's text as written: in quotes where it has blanks at its ends, starts with a quote
+// or would have a comment in it.
+std::string QuotedIfNeeded(const std::string& text) {
+    const bool plain = !text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) &&
+                       text.front() != '"' && text.front() != '#' && text.find(" #") == std::string::npos;
+    if (plain) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// The text of a type line after the word; nullopt, with the reason in `why`, when it is wrong.
+std::optional<std::string> TypeText(std::string_view rest, std::string& why) {
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t")));
+    if (!rest.starts_with('"')) {
+        const std::string_view text = Trim(WithoutComment(rest));
+        if (text.empty()) why = "type needs a text (in quotes for blanks at its ends or a #)";
+        if (text.empty()) return std::nullopt;
+        return std::string(text);
+    }
+    std::string text;
+    std::size_t i = 1;
+    for (; i < rest.size() && rest[i] != '"'; ++i) {
+        if (rest[i] == '\\') {
+            if (i + 1 == rest.size() || (rest[i + 1] != '"' && rest[i + 1] != '\\')) {
+                why = "in quotes, \\ stands only before \" or \\";
+                return std::nullopt;
+            }
+            ++i;
+        }
+        text += rest[i];
+    }
+    if (i == rest.size()) {
+        why = "type: the quoted text has no closing quote";
+        return std::nullopt;
+    }
+    if (!Trim(WithoutComment(rest.substr(i + 1))).empty()) {
+        why = "type: nothing but a comment may follow the closing quote";
+        return std::nullopt;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
@@ -179,18 +285,28 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
     if (afterFirst.empty()) return TypedKeys(name);
 
     const std::vector<std::string_view> parts = SplitCombination(name);
-    bool ctrl = false, alt = false, shift = false;
+    bool ctrl = false, alt = false, shift = false, keypad = false, released = false;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         const std::string modifier = Lower(parts[i]);
-        bool* held = modifier == "ctrl"    ? &ctrl
-                     : modifier == "alt"   ? &alt
-                     : modifier == "shift" ? &shift
-                                           : nullptr;
+        bool* held = modifier == "ctrl"      ? &ctrl
+                     : modifier == "alt"     ? &alt
+                     : modifier == "shift"   ? &shift
+                     : modifier == "keypad"  ? &keypad
+                     : modifier == "release" ? &released
+                                             : nullptr;
         if (!held || *held) return std::nullopt;
         *held = true;
     }
     const std::string_view base = parts.back();
     const std::string lower = Lower(base);
+    if (lower.starts_with("scan")) {
+        const std::optional<KeyPress> press =
+            RawPress(std::string_view(lower).substr(4),
+                     {.ctrl = ctrl, .alt = alt, .shift = shift, .keypad = keypad, .released = released});
+        if (!press) return std::nullopt;
+        return std::vector<KeyPress>{*press};
+    }
+    if (keypad || released) return std::nullopt;
     const bool combined = parts.size() > 1;
 
     if (combined && alt && !ctrl && !shift && lower.starts_with("keypad") && lower.size() > 6 &&
@@ -209,8 +325,8 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
         press.scan = lower == "break" ? scan::ScrollLock : scan::PrintScreen;
     } else if (const std::optional<KeyPress> named = NamedPress(lower)) {
         press = *named;
-        if (ctrl || alt) press.character = press.scan == scan::Space ? ' ' : 0;
-        if (shift && press.scan == scan::Tab) press.character = 0;
+        // With Ctrl or Alt a key types nothing.
+        if (ctrl || alt) press.character = 0;
     } else {
         return std::nullopt;
     }
@@ -223,13 +339,35 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
     return presses;
 }
 
+std::string NameOf(const KeyPress& press) {
+    const auto namesExactly = [&](const std::string& name) {
+        const std::optional<std::vector<KeyPress>> presses = KeyNamed(name);
+        return presses && presses->size() == 1 && presses->front() == press;
+    };
+    // A character by itself, but for the ones a line gives another meaning.
+    if (const char32_t character = TypedCharacterOf(press); character && character != '#' && character != ' ')
+        return Utf8Of(character);
+    if (!press.keypad && !press.released) {
+        std::string held;
+        if (press.ctrl) held += "Ctrl+";
+        if (press.alt) held += "Alt+";
+        if (press.shift) held += "Shift+";
+        for (const std::string& base : BaseNamesOf(press.scan)) {
+            // The modifier keys hold themselves: Ctrl, not Ctrl+Ctrl.
+            for (const std::string& name : {base, held + base})
+                if (namesExactly(name)) return name;
+        }
+    }
+    return RawName(press);
+}
+
 std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::string* bad) {
     std::vector<KeyPress> presses;
     while (!text.empty()) {
         const std::string_view rest = text;
         const char32_t character = TakeUtf8(text);
         if (character == '\t') {
-            presses.push_back({.scan = scan::Tab, .character = 9});
+            presses.push_back({.scan = scan::Tab});
             continue;
         }
         const std::uint8_t byte = Cp437Of(character);
@@ -248,6 +386,41 @@ std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::strin
     return presses;
 }
 
+std::string FormatClock(const TimeOfDay& time) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", time.hours, time.minutes, time.seconds,
+                  time.hundredths);
+    return text;
+}
+
+std::string FormatCommand(const Command& command) {
+    switch (command.kind) {
+        case Command::Kind::Idle:
+            return "idle " + std::to_string(command.idlePolls);
+        case Command::Kind::Snap:
+            return "snap " + command.file;
+        case Command::Kind::Clock:
+            return "clock " + FormatClock(command.time);
+        case Command::Kind::Keys:
+            break;
+    }
+    const std::string ahead = command.ahead ? "ahead " : "";
+    std::string text;
+    for (const KeyPress& press : command.keys) {
+        const char32_t character = TypedCharacterOf(press);
+        if (!character) {
+            text.clear();
+            break;
+        }
+        text += Utf8Of(character);
+    }
+    // One key reads best by its name: key Space, key 4.
+    if (!text.empty() && command.keys.size() > 1) return ahead + "type " + QuotedIfNeeded(text);
+    std::string line = ahead + "key";
+    for (const KeyPress& press : command.keys) line += " " + NameOf(press);
+    return line;
+}
+
 Script ParseScript(std::string_view text) {
     Script script;
     int lineNumber = 0;
@@ -264,14 +437,21 @@ Script ParseScript(std::string_view text) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
         std::string_view rest = line;
-        const std::string_view word = NextWord(rest);
+        std::string_view word = NextWord(rest);
         Command command;
         command.line = lineNumber;
+        if (word == "ahead") {
+            command.ahead = true;
+            word = NextWord(rest);
+            if (word != "key" && word != "type") return fail("ahead goes before key or type");
+        }
         if (word == "type") {
-            // The text is taken whole: one blank after the word, then everything to the line end.
-            if (!rest.empty()) rest.remove_prefix(1);
+            // The text may hold blanks and #, so it is read before any comment is taken off.
+            std::string why;
+            const std::optional<std::string> typed = TypeText(rest, why);
+            if (!typed) return fail(why);
             std::string badCharacter;
-            std::optional<std::vector<KeyPress>> keys = TypedKeys(rest, &badCharacter);
+            std::optional<std::vector<KeyPress>> keys = TypedKeys(*typed, &badCharacter);
             if (!keys) return fail("cannot type \"" + badCharacter + "\": no code page 437 key for it");
             command.keys = std::move(*keys);
             script.commands.push_back(std::move(command));
@@ -301,7 +481,8 @@ Script ParseScript(std::string_view text) {
                 return fail("clock needs a time of day HH:MM:SS.CC, not \"" + std::string(rest) + "\"");
             command.time = *time;
         } else {
-            return fail("unknown command \"" + std::string(word) + "\" (key, type, idle, snap, clock)");
+            return fail("unknown command \"" + std::string(word) +
+                        "\" (key, type, ahead, idle, snap, clock)");
         }
         script.commands.push_back(std::move(command));
     }

@@ -1,0 +1,143 @@
+#include "game/options.hpp"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+namespace pelvorin {
+namespace {
+
+enum OptionId { Help = 256, Version, Fullscreen, Window, Scale, NoSound, Record, Play };
+
+struct OptionRow {
+    const char* name;
+    OptionId id;
+    const char* value;  // the value's name in --help, nullptr for an option without one
+    const char* help;
+};
+
+// Every option, in the order --help lists them.
+constexpr OptionRow optionRows[] = {
+    {"fullscreen", Fullscreen, nullptr, "start in full screen"},
+    {"window", Window, nullptr, "start in a window"},
+    {"scale", Scale, "N", "open the window at N times 640x480 (N from 1 to 16)"},
+    {"no-sound", NoSound, nullptr, "no beeps"},
+    {"record", Record, "FILE", "write the game to FILE as it is played, a replay script"},
+    {"play", Play, "FILE", "show the replay script FILE as a demo; any key stops it"},
+    {"help", Help, nullptr, "show this help and exit"},
+    {"version", Version, nullptr, "show the version and exit"},
+};
+
+const OptionRow* RowOf(int id) {
+    for (const OptionRow& row : optionRows)
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+OptionError Wrong(std::string what) {
+    return {std::move(what) + "; see 'pelvorin --help'"};
+}
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+std::optional<int> ScaleOf(std::string_view text) {
+    int scale = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (failure != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (scale < minimumScale || scale > maximumScale) return std::nullopt;
+    return scale;
+}
+
+}  // namespace
+
+std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv[]) {
+    // getopt_long reorders what it is given: it gets copies.
+    std::vector<std::string> texts(argv, argv + argc);
+    std::vector<char*> arguments;
+    for (std::string& text : texts) arguments.push_back(text.data());
+    arguments.push_back(nullptr);
+
+    std::vector<option> table;
+    for (const OptionRow& row : optionRows)
+        table.push_back({row.name, row.value ? required_argument : no_argument, nullptr, row.id});
+    table.push_back({});
+
+    Options options;
+    optind = 0;  // starts getopt_long afresh, for every call
+    opterr = 0;  // the complaints are ours, one line each
+    for (;;) {
+        const int id = getopt_long(argc, arguments.data(), ":", table.data(), nullptr);
+        if (id == -1) break;
+        // The option as typed, without a value given with "=".
+        const std::string_view typed = argv[optind - 1];
+        const std::string_view name = typed.substr(0, typed.find('='));
+        switch (id) {
+            case Help:
+                options.help = true;
+                break;
+            case Version:
+                options.version = true;
+                break;
+            case Fullscreen:
+                options.fullscreen = true;
+                break;
+            case Window:
+                options.fullscreen = false;
+                break;
+            case Scale:
+                options.scale = ScaleOf(optarg);
+                if (!options.scale)
+                    return Wrong("--scale takes a whole number from " + std::to_string(minimumScale) +
+                                 " to " + std::to_string(maximumScale) + ", not " + Quoted(optarg));
+                break;
+            case NoSound:
+                options.sound = false;
+                break;
+            case Record:
+                options.record = optarg;
+                break;
+            case Play:
+                options.play = optarg;
+                break;
+            case ':':
+                return Wrong("option " + Quoted(name) + " needs a value");
+            default:
+                if (const OptionRow* row = RowOf(optopt); row && !row->value)
+                    return Wrong("option " + Quoted(std::string("--") + row->name) + " takes no value");
+                if (optopt != 0 && optopt < 256)
+                    return Wrong("unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+                return Wrong("unknown option " + Quoted(name));
+        }
+    }
+    if (optind < argc) return Wrong("unexpected argument " + Quoted(arguments[optind]));
+    if (options.record && options.play) return Wrong("--record and --play cannot be given together");
+    return options;
+}
+
+std::string HelpText() {
+    std::string text =
+        "Usage: pelvorin [OPTION]...\n"
+        "A small retro fishing game: a tunnel of rings, then a lake where you cast and reel.\n\n";
+    for (const OptionRow& row : optionRows) {
+        std::string left = std::string("  --") + row.name + (row.value ? std::string(" ") + row.value : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
+        text += left + row.help + "\n";
+    }
+    text +=
+        "\nFull screen or window, and the window's size, are remembered from one game to the next in\n"
+        "$XDG_CONFIG_HOME/pelvorin/settings (~/.config/pelvorin/settings without it); the options\n"
+        "above change only the game they are given to.\n"
+        "\nman 6 pelvorin has the keys.\n";
+    return text;
+}
+
+std::string VersionText() {
+    return "pelvorin " PELVORIN_VERSION "\n";
+}
+
+}  // namespace pelvorin

@@ -1,0 +1,46 @@
+// What the game remembers from one game to the next: full screen or a window, and the window's
+// size, in a small text file of the player's configuration folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelvorin {
+
+struct Settings {
+    bool fullscreen = false;
+    // The window's size as the player last left it; 0 x 0 for none.
+    int width = 0, height = 0;
+    // Where the window opens; only the player writes it in (the window manager places the
+    // window otherwise).
+    std::optional<int> x, y;
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// The file: $XDG_CONFIG_HOME/pelvorin/settings, or ~/.config/pelvorin/settings where that is
+// unset, empty or not an absolute path; none without a home either.
+std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, const char* home);
+
+// Settings read, and at most one line about what could not be read.
+struct ReadSettings {
+    Settings settings;
+    std::optional<std::string> complaint;
+};
+
+// The file's text: "name = value" lines, "#" to the end of a line a comment. A line that is
+// not a known setting with a good value is skipped (and named in the complaint); the setting
+// keeps its default. Names this version does not know are skipped quietly.
+ReadSettings ParseSettings(std::string_view text);
+std::string FormatSettings(const Settings& settings);
+
+// Defaults, without a word, for a file that is not there; defaults and one line for one that
+// cannot be read. `file` names the file in the complaint.
+ReadSettings LoadSettings(const std::filesystem::path& file);
+// Writes the whole file anew beside the old one and renames it into place, so the file is
+// always either the old or the new one, whole; says why where it could not.
+std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings);
+
+}  // namespace pelvorin

@@ -1,0 +1,14 @@
+// Where the window opens, as the window system is told it.
+#pragma once
+
+#include <SDL.h>
+
+namespace pelvorin {
+
+// SDL tells an X window manager that the player chose where the window stands, even when
+// nobody did, and the window manager then opens every game in the same place, one on top of
+// the other. This takes the claim back, for a window not yet shown: the window manager places
+// it. Elsewhere it does nothing.
+void LeavePlacingToWindowManager(SDL_Window* window);
+
+}  // namespace pelvorin

@@ -1,0 +1,54 @@
+#include "replay/demo.hpp"
+
+#include <algorithm>
+
+namespace pelvorin::replay {
+
+DemoPlayer::DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval)
+    // A demo writes no pictures: its snap lines are passed over.
+    : window_(window), feed_(script, script_, nullptr), interval_(interval) {}
+
+bool DemoPlayer::PlayerPressed() const {
+    return !playerKeys_.Empty() || playerKeys_.Pending() || playerKeys_.leaving;
+}
+
+// Keys the script gives without idle looks before them would all come at once: they wait for
+// the interval. Keys after idle looks, and keys pressed ahead, come when the script says.
+std::chrono::milliseconds DemoPlayer::Quiet() const {
+    using std::chrono::milliseconds;
+    if (!script_.Waiting()) return milliseconds{0};
+    bool afterIdle = false;
+    const Command* upcoming = feed_.Upcoming(&afterIdle);
+    if (!upcoming || upcoming->kind != Command::Kind::Keys || upcoming->ahead || afterIdle)
+        return milliseconds{0};
+    const auto since = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - lastKeys_);
+    return std::max(milliseconds{0}, interval_ - since);
+}
+
+void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
+    if (stopped_) return;
+    window_.WakeWithin(Quiet());
+    window_.Poll(frame, playerKeys_);
+    if (PlayerPressed()) {
+        // The screen stays as the demo left it: nothing the game draws from now on is shown.
+        stopped_ = true;
+        keyboard.Leave();
+        return;
+    }
+    if (Quiet() > std::chrono::milliseconds{0}) return;
+    const int given = feed_.KeyLinesGiven();
+    script_.Poll(frame, keyboard);
+    if (feed_.KeyLinesGiven() != given) lastKeys_ = std::chrono::steady_clock::now();
+}
+
+void DemoPlayer::RestoreStartMode() {
+    if (!stopped_ && display_) {
+        // The stop texts were written after the game's last look: shown now.
+        Display shown = *display_;
+        ++shown.version;
+        while (!PlayerPressed()) window_.Poll(shown.View(), playerKeys_);
+    }
+    window_.RestoreStartMode();
+}
+
+}  // namespace pelvorin::replay

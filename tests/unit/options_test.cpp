@@ -1,0 +1,125 @@
+// The game's command line: each option, its value, and every way it can be wrong.
+#include "game/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace pelvorin {
+namespace {
+
+std::variant<Options, OptionError> Parse(std::initializer_list<const char*> arguments) {
+    std::vector<const char*> argv{"pelvorin"};
+    argv.insert(argv.end(), arguments);
+    return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+struct Accepted {
+    std::initializer_list<const char*> arguments;
+    void (*expected)(Options&);  // what the line changes from the defaults
+};
+
+TEST(Options, AcceptedCommandLines) {
+    const Accepted cases[] = {
+        {{}, [](Options&) {}},
+        {{"--help"}, [](Options& o) { o.help = true; }},
+        {{"--version"}, [](Options& o) { o.version = true; }},
+        {{"--fullscreen"}, [](Options& o) { o.fullscreen = true; }},
+        {{"--window"}, [](Options& o) { o.fullscreen = false; }},
+        {{"--fullscreen", "--window"}, [](Options& o) { o.fullscreen = false; }},
+        {{"--window", "--fullscreen"}, [](Options& o) { o.fullscreen = true; }},
+        {{"--scale", "2"}, [](Options& o) { o.scale = 2; }},
+        {{"--scale=1"}, [](Options& o) { o.scale = 1; }},
+        {{"--scale=16"}, [](Options& o) { o.scale = 16; }},
+        {{"--scale", "3", "--scale", "1"}, [](Options& o) { o.scale = 1; }},
+        {{"--no-sound"}, [](Options& o) { o.sound = false; }},
+        {{"--record", "bug.replay"}, [](Options& o) { o.record = "bug.replay"; }},
+        {{"--play=demo.replay", "--scale", "1"},
+         [](Options& o) {
+             o.play = "demo.replay";
+             o.scale = 1;
+         }},
+        {{"--full", "--sc=2", "--no"},
+         [](Options& o) {
+             o.fullscreen = true;
+             o.scale = 2;
+             o.sound = false;
+         }},
+        {{"--no-sound", "--window", "--scale", "4", "--"},
+         [](Options& o) {
+             o.fullscreen = false;
+             o.scale = 4;
+             o.sound = false;
+         }},
+    };
+    for (const Accepted& c : cases) {
+        const auto parsed = Parse(c.arguments);
+        const std::string line = std::holds_alternative<OptionError>(parsed)
+                                     ? std::get<OptionError>(parsed).message
+                                     : std::string("accepted");
+        const std::string first = c.arguments.size() ? *c.arguments.begin() : "(nothing)";
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << first << ": " << line;
+        Options expected;
+        c.expected(expected);
+        EXPECT_TRUE(expected == std::get<Options>(parsed)) << first;
+    }
+}
+
+struct Refused {
+    std::string expected;
+    std::initializer_list<const char*> arguments;
+};
+
+TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
+    const Refused cases[] = {
+        {"unknown option '--bogus'; see 'pelvorin --help'", {"--bogus"}},
+        {"unknown option '--bogus'; see 'pelvorin --help'", {"--bogus=7"}},
+        {"unknown option '-x'; see 'pelvorin --help'", {"-x"}},
+        {"unknown option '-h'; see 'pelvorin --help'", {"--window", "-h"}},
+        {"option '--scale' needs a value; see 'pelvorin --help'", {"--scale"}},
+        {"option '--fullscreen' takes no value; see 'pelvorin --help'", {"--fullscreen=yes"}},
+        {"--scale takes a whole number from 1 to 16, not '0'; see 'pelvorin --help'", {"--scale", "0"}},
+        {"--scale takes a whole number from 1 to 16, not '17'; see 'pelvorin --help'", {"--scale=17"}},
+        {"--scale takes a whole number from 1 to 16, not '-2'; see 'pelvorin --help'", {"--scale", "-2"}},
+        {"--scale takes a whole number from 1 to 16, not '1.5'; see 'pelvorin --help'", {"--scale", "1.5"}},
+        {"--scale takes a whole number from 1 to 16, not '2x'; see 'pelvorin --help'", {"--scale", "2x"}},
+        {"--scale takes a whole number from 1 to 16, not ''; see 'pelvorin --help'", {"--scale="}},
+        {"--scale takes a whole number from 1 to 16, not '99999999999'; see 'pelvorin --help'",
+         {"--scale", "99999999999"}},
+        {"unexpected argument 'lake'; see 'pelvorin --help'", {"lake"}},
+        {"option '--record' needs a value; see 'pelvorin --help'", {"--record"}},
+        {"--record and --play cannot be given together; see 'pelvorin --help'",
+         {"--record", "a", "--play", "b"}},
+        {"unexpected argument '--window'; see 'pelvorin --help'", {"--", "--window"}},
+    };
+    for (const Refused& c : cases) {
+        const auto parsed = Parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<OptionError>(parsed)) << c.expected;
+        EXPECT_EQ(c.expected, std::get<OptionError>(parsed).message);
+    }
+}
+
+// Parsing leaves the command line as it was, and a second parse starts afresh.
+TEST(Options, ParsesTheSameLineTwiceAlike) {
+    const char* argv[] = {"pelvorin", "lake", "--scale", "2"};
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto parsed = ParseOptions(4, argv);
+        ASSERT_TRUE(std::holds_alternative<OptionError>(parsed));
+        EXPECT_EQ("unexpected argument 'lake'; see 'pelvorin --help'", std::get<OptionError>(parsed).message);
+        EXPECT_STREQ("lake", argv[1]);
+    }
+}
+
+TEST(Options, HelpNamesEveryOption) {
+    const std::string help = HelpText();
+    for (const char* option : {"--fullscreen", "--window", "--scale N", "--no-sound", "--record FILE",
+                               "--play FILE", "--help", "--version"})
+        EXPECT_NE(std::string::npos, help.find(option)) << option;
+    EXPECT_EQ('\n', help.back());
+    EXPECT_EQ(0u, VersionText().rfind("pelvorin ", 0));
+}
+
+}  // namespace
+}  // namespace pelvorin

@@ -1,0 +1,216 @@
+// The recorder and the demo on the headless host: a game recorded replays to the same screens,
+// and a demo shows a script's screens and stops at the player's key.
+#include "replay/recorder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/game.hpp"
+#include "platform/headless/headless_host.hpp"
+#include "replay/demo.hpp"
+#include "replay/feed.hpp"
+#include "replay/script.hpp"
+#include "screen/console.hpp"
+
+namespace pelvorin::replay {
+namespace {
+
+// The screens a game showed, each once, in order, and the last one.
+struct Screens {
+    std::vector<std::vector<std::uint8_t>> shown;
+
+    std::uint64_t lastVersion = ~0ull;
+
+    void Look(const Frame& frame) {
+        if (!frame.pixels || frame.version == lastVersion) return;
+        lastVersion = frame.version;
+        std::vector<std::uint8_t> pixels(frame.pixels, frame.pixels + frame.width * frame.height);
+        if (shown.empty() || shown.back() != pixels) shown.push_back(std::move(pixels));
+    }
+};
+
+// A host that also keeps what it was asked to show, and the console's screen at the end, with
+// the stop texts the game wrote after its last look.
+class WatchedHost : public HeadlessHost {
+public:
+    Screens screens;
+    const Display* display = nullptr;
+
+    void Poll(const Frame& frame, KeyboardState& keyboard) override {
+        screens.Look(frame);
+        HeadlessHost::Poll(frame, keyboard);
+    }
+    void RestoreStartMode() override {
+        if (display) screens.Look(display->View());
+        HeadlessHost::RestoreStartMode();
+    }
+};
+
+// The game played from `script` on a watched host, through `wrap` when it is given one.
+Screens Play(const std::string& text, std::string* recording = nullptr) {
+    const Script script = ParseScript(text);
+    EXPECT_EQ(script.error, "") << text;
+    WatchedHost host;
+    ScriptFeed feed(script, host, nullptr);
+    Recorder recorder(host, [&](std::string_view line) {
+        if (recording) *recording += std::string(line) + "\n";
+        return true;
+    });
+    Console console(recording ? static_cast<Device&>(recorder) : host);
+    host.display = &console.display;
+    EXPECT_EQ(RunWithStops(console, PlayGame), 0);
+    return host.screens;
+}
+
+// A player's game, with the intro's frames, a rejected and an edited answer, a catch roll at a
+// time of day, the pause, keys typed in bursts and ahead of the game, and the break.
+constexpr const char* aGame = R"(clock 19:00:00.00
+idle 37
+key Space
+type 4x
+key Enter
+type 46
+key Backspace Left Right
+type 5
+key Enter
+type 5
+key Enter
+clock 19:00:07.31
+key Enter
+key Ctrl+NumLock
+idle 5
+key x
+type 5
+key Enter
+type 6
+key Enter
+key Enter
+type 12
+key Ctrl+Break
+)";
+
+TEST(Recorder, AGameRecordedReplaysToTheSameScreens) {
+    std::string recording;
+    const Screens played = Play(aGame, &recording);
+    const Screens replayed = Play(recording);
+    ASSERT_GT(played.shown.size(), 40u) << "the intro's frames and the turns";
+    EXPECT_EQ(played.shown.size(), replayed.shown.size()) << recording;
+    EXPECT_TRUE(played.shown == replayed.shown) << recording;
+    // The intro's frames are counted; a time of day is written when a catch roll reads it, and
+    // only when it is new: the second roll read the same.
+    EXPECT_NE(recording.find("idle 37\nkey Space\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("key Enter\nclock 19:00:07.31\nkey Enter\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find("clock"), recording.rfind("clock")) << recording;
+}
+
+TEST(Recorder, KeysThatCameWhileTheGameHadKeysToReadAreMarkedAhead) {
+    // Two keys at once at the prompt, then the break while the second still waits: the game
+    // stops with only the first typed.
+    const char* burst = "key Space\ntype 45\nahead key Ctrl+Break\n";
+    std::string recording;
+    const Screens played = Play(burst, &recording);
+    EXPECT_NE(recording.find("type 45\nahead key Ctrl+Break\n"), std::string::npos) << recording;
+    EXPECT_TRUE(Play(recording).shown == played.shown) << recording;
+    // Without the mark the break would wait for the 5: another last screen.
+    EXPECT_FALSE(Play("key Space\ntype 45\nkey Ctrl+Break\n").shown.back() == played.shown.back());
+}
+
+TEST(Recorder, WritesEachLineAsItGoes) {
+    const Script script = ParseScript("key Space\ntype 90\nkey Enter\n");
+    HeadlessHost host;
+    ScriptFeed feed(script, host, nullptr);
+    std::vector<std::string> lines;
+    std::vector<int> looksAtLine;
+    Recorder recorder(host, [&](std::string_view line) {
+        lines.emplace_back(line);
+        looksAtLine.push_back(host.Polls());
+        return true;
+    });
+    Console console(recorder);
+    RunWithStops(console, PlayGame);
+    EXPECT_EQ(lines, (std::vector<std::string>{"key Space", "type 90", "key Enter", "key Ctrl+Break"}));
+    // Each as its keys came, not at the end.
+    for (std::size_t i = 1; i < looksAtLine.size(); ++i) EXPECT_LT(looksAtLine[i - 1], looksAtLine[i]);
+}
+
+// The window of a demo: it shows what it is given; the player presses a key at a given look,
+// or once the same picture has stood for a fifth of a second.
+class DemoWindow : public WatchedHost {
+public:
+    int pressAtLook = -1;
+
+    void Poll(const Frame& frame, KeyboardState& keyboard) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (frame.version != lastVersion) since = now;
+        lastVersion = frame.version;
+        if (Polls() == pressAtLook || now - since > std::chrono::milliseconds{200})
+            PushKey({.scan = 0x2D, .character = 'x'});
+        WatchedHost::Poll(frame, keyboard);
+    }
+
+    DemoWindow() {
+        SetFeeder([](HeadlessHost& h) {
+            h.PushIdle(1);
+            return true;
+        });
+    }
+
+private:
+    std::uint64_t lastVersion = ~0ull;
+    std::chrono::steady_clock::time_point since{};
+};
+
+TEST(Demo, ShowsTheScriptsScreensAndStaysOnTheLastUntilAKey) {
+    const Screens replayed = Play(aGame);
+    const Script script = ParseScript(aGame);
+    DemoWindow window;
+    window.SetClock({3, 0, 0, 0});  // the window's clock is not the demo's
+    DemoPlayer player(window, script, std::chrono::milliseconds{0});
+    Console console(player);
+    player.ShowAtTheEnd(console.display);
+    window.display = &console.display;
+    EXPECT_EQ(RunWithStops(console, PlayGame), 0);
+    EXPECT_FALSE(player.StoppedByPlayer());
+    EXPECT_TRUE(window.Restored());
+    // Down to the break's last screen, which the demo showed after the game's last look.
+    EXPECT_EQ(window.screens.shown.size(), replayed.shown.size());
+    EXPECT_TRUE(window.screens.shown == replayed.shown);
+}
+
+TEST(Demo, APlayersKeyStopsItOnTheScreenItHadReached) {
+    const Screens replayed = Play(aGame);
+    const Script script = ParseScript(aGame);
+    DemoWindow window;
+    window.pressAtLook = 20;  // in the intro
+    DemoPlayer player(window, script, std::chrono::milliseconds{0});
+    Console console(player);
+    player.ShowAtTheEnd(console.display);
+    EXPECT_EQ(RunWithStops(console, PlayGame), 0);
+    EXPECT_TRUE(player.StoppedByPlayer());
+    EXPECT_TRUE(window.Restored());
+    ASSERT_GT(window.screens.shown.size(), 10u);
+    ASSERT_LT(window.screens.shown.size(), replayed.shown.size());
+    // The intro as far as it had come, and nothing after: no "*Break*" over it.
+    EXPECT_TRUE(std::equal(window.screens.shown.begin(), window.screens.shown.end(), replayed.shown.begin()));
+}
+
+TEST(Demo, KeysWithoutIdleLooksComeAFractionOfASecondApart) {
+    const Script script = ParseScript("key Space\ntype 9\ntype 0\nkey Enter\n");
+    DemoWindow window;
+    DemoPlayer player(window, script, std::chrono::milliseconds{40});
+    Console console(player);
+    player.ShowAtTheEnd(console.display);
+    const auto start = std::chrono::steady_clock::now();
+    RunWithStops(console, PlayGame);
+    EXPECT_FALSE(player.StoppedByPlayer());
+    // Four key lines: three intervals between them at least.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{120});
+}
+
+}  // namespace
+}  // namespace pelvorin::replay

@@ -1,0 +1,226 @@
+// Replay scripts: the grammar read and written, one the round trip of the other.
+#include "replay/script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/codepage.hpp"
+#include "screen/keyboard.hpp"
+
+namespace pelvorin::replay {
+namespace {
+
+std::vector<KeyPress> KeysOf(const std::string& line) {
+    const Script script = ParseScript(line);
+    EXPECT_EQ(script.error, "") << line;
+    std::vector<KeyPress> keys;
+    for (const Command& command : script.commands)
+        keys.insert(keys.end(), command.keys.begin(), command.keys.end());
+    return keys;
+}
+
+std::string Described(const KeyPress& p) {
+    return "scan " + std::to_string(p.scan) + " character " + std::to_string(p.character) +
+           (p.ctrl ? " ctrl" : "") + (p.alt ? " alt" : "") + (p.shift ? " shift" : "") +
+           (p.keypad ? " keypad" : "") + (p.released ? " released" : "");
+}
+
+// What the queue holds after the watch has taken `presses`.
+std::vector<QueuedKey> Queued(const std::vector<KeyPress>& presses) {
+    KeyboardState keyboard;
+    for (const KeyPress& press : presses) keyboard.Press(press);
+    std::vector<QueuedKey> queued;
+    for (int i = 0; i < keyboard.count; ++i)
+        queued.push_back(keyboard.queue[(keyboard.head + i) % keyboard.queueSize]);
+    return queued;
+}
+
+TEST(ScriptWriter, EveryPressAKeyboardCanGiveIsReadBackAsItself) {
+    // Every scan code with every set of flags, typing nothing or one of a few characters.
+    int checked = 0;
+    for (int scanCode = 0; scanCode < 256; ++scanCode)
+        for (int flags = 0; flags < 32; ++flags)
+            for (int character :
+                 {0, int{'a'}, int{'A'}, int{'#'}, int{' '}, int{'"'}, int{'7'}, 9, 13, 132, 255}) {
+                const KeyPress press{.scan = static_cast<std::uint8_t>(scanCode),
+                                     .character = static_cast<std::uint8_t>(character),
+                                     .ctrl = (flags & 1) != 0,
+                                     .alt = (flags & 2) != 0,
+                                     .shift = (flags & 4) != 0,
+                                     .keypad = (flags & 8) != 0,
+                                     .released = (flags & 16) != 0};
+                const std::string line = FormatCommand({.kind = Command::Kind::Keys, .keys = {press}});
+                const Script script = ParseScript(line);
+                ASSERT_EQ(script.error, "") << line << " for " << Described(press);
+                ASSERT_EQ(script.commands.size(), 1u) << line;
+                ASSERT_EQ(script.commands[0].keys, std::vector<KeyPress>{press})
+                    << line << " for " << Described(press);
+                ++checked;
+            }
+    EXPECT_EQ(checked, 256 * 32 * 11);
+}
+
+TEST(ScriptWriter, KeysGoByTheirNamesWhereTheyHaveOne) {
+    struct Case {
+        const char* expected;
+        KeyPress press;
+    };
+    const Case cases[] = {
+        {"key Enter", {.scan = scan::Enter}},
+        {"key Space", {.scan = scan::Space, .character = ' '}},
+        {"key 4", {.scan = 0x05, .character = '4'}},
+        {"key A", {.scan = 0x1E, .character = 'A', .shift = true}},
+        {"key ä", {.character = 132}},
+        {"key Ctrl+Break", {.scan = scan::ScrollLock, .ctrl = true}},
+        {"key Ctrl+NumLock", {.scan = scan::NumLock, .ctrl = true}},
+        {"key Ctrl+PrtSc", {.scan = scan::PrintScreen, .ctrl = true}},
+        {"key Ctrl+C", {.scan = 0x2E, .ctrl = true}},
+        {"key Ctrl+Left", {.scan = scan::Left, .ctrl = true}},
+        {"key Shift+Tab", {.scan = scan::Tab, .shift = true}},
+        {"key Alt+X", {.scan = 0x2D, .alt = true}},
+        {"key Ctrl", {.scan = scan::Ctrl, .ctrl = true}},
+        {"key F7", {.scan = scan::F1 + 6}},
+        // Only where no name fits, the key as the keyboard gave it.
+        {"key Shift+Scan04:35", {.scan = 0x04, .character = '#', .shift = true}},
+        {"key Release+Scan38", {.scan = scan::Alt, .released = true}},
+        {"key Keypad+Scan47:55", {.scan = scan::Home, .character = '7', .keypad = true}},
+        {"key Scan27:132", {.scan = 0x27, .character = 132}},
+        {"key Shift+Scan36", {.scan = scan::RightShift, .shift = true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatCommand({.kind = Command::Kind::Keys, .keys = {c.press}}), c.expected)
+            << Described(c.press);
+}
+
+TEST(ScriptWriter, EveryByteTheGameCanReceiveComesBackThroughALine) {
+    // Typed: every printable code page 437 character in one text, with "#" after a blank, quotes,
+    // a backslash and blanks at both ends.
+    std::string text = "  #";
+    for (int byte = 32; byte < 256; ++byte)
+        if (const char32_t character = UnicodeOf(static_cast<std::uint8_t>(byte))) text += Utf8Of(character);
+    text += " # \\\" \"  ";
+    const std::vector<KeyPress> typed = *TypedKeys(text);
+    const std::string line = FormatCommand({.kind = Command::Kind::Keys, .keys = typed});
+    EXPECT_TRUE(line.starts_with("type \"  #")) << line;
+    EXPECT_EQ(KeysOf(line), typed) << line;
+
+    // Every byte from 1 to 255, with Alt and the keypad, as the watch makes it of them.
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::vector<KeyPress> presses = *KeyNamed("Alt+Keypad" + std::to_string(byte));
+        const std::string written = FormatCommand({.kind = Command::Kind::Keys, .keys = presses});
+        const std::vector<KeyPress> read = KeysOf(written);
+        ASSERT_EQ(read, presses) << written;
+        const std::vector<QueuedKey> queued = Queued(read);
+        ASSERT_EQ(queued.size(), 1u) << written;
+        EXPECT_EQ(queued[0].character, byte) << written;
+    }
+}
+
+TEST(ScriptReader, HashAfterABlankStartsACommentOnEveryLine) {
+    struct Case {
+        const char* line;
+        std::vector<KeyPress> keys;  // for the key and type lines
+    };
+    const KeyPress four{.scan = 0x05, .character = '4'}, five{.scan = 0x06, .character = '5'};
+    const KeyPress hash{.scan = 0x04, .character = '#', .shift = true},
+        blank{.scan = scan::Space, .character = ' '};
+    const Case cases[] = {
+        {"type 45                # type characters", {four, five}},
+        {"type 45", {four, five}},
+        {"type   45   ", {four, five}},
+        {"type\t45\t# a tab before it", {four, five}},
+        {"type 4#5", {four, hash, five}},
+        {"type \"4 # 5 \"  # the quotes keep the blanks and the #", {four, blank, hash, blank, five, blank}},
+        {"type \" 4\"", {blank, four}},
+        {"type \"\\\"\\\\\"", {*TypedKeys("\"\\")}},
+        {"type \"\"", {}},
+        {"key 4 5 # the keys", {four, five}},
+        {"key 4 5#", {}},  // "5#" is no key name: refused below
+        {"ahead type 45 # while keys wait", {four, five}},
+        {"ahead key 4 # while keys wait", {four}},
+    };
+    for (const Case& c : cases) {
+        const Script script = ParseScript(c.line);
+        if (std::string(c.line) == "key 4 5#") {
+            EXPECT_EQ(script.error, "line 1: unknown key name \"5#\"");
+            continue;
+        }
+        ASSERT_EQ(script.error, "") << c.line;
+        ASSERT_EQ(script.commands.size(), 1u) << c.line;
+        EXPECT_EQ(script.commands[0].keys, c.keys) << c.line;
+        EXPECT_EQ(script.commands[0].ahead, std::string(c.line).starts_with("ahead")) << c.line;
+    }
+    const Script others = ParseScript(
+        "# a comment\n   # another\n\nidle 3 # looks\nclock 19:00:00.00 # the time\nsnap a b.png # the "
+        "file\n");
+    ASSERT_EQ(others.error, "");
+    ASSERT_EQ(others.commands.size(), 3u);
+    EXPECT_EQ(others.commands[0].idlePolls, 3);
+    EXPECT_EQ(others.commands[1].time, (TimeOfDay{19, 0, 0, 0}));
+    EXPECT_EQ(others.commands[2].file, "a b.png");
+}
+
+TEST(ScriptReader, MistakesNameTheLineAndWhatIsWrong) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"key Enter\ntype\n", "line 2: type needs a text (in quotes for blanks at its ends or a #)"},
+        {"type # only a comment", "line 1: type needs a text (in quotes for blanks at its ends or a #)"},
+        {"type \"45", "line 1: type: the quoted text has no closing quote"},
+        {"type \"45\" 6", "line 1: type: nothing but a comment may follow the closing quote"},
+        {"type \"4\\5\"", "line 1: in quotes, \\ stands only before \" or \\"},
+        {"type \xE2\x82\xAC", "line 1: cannot type \"\xE2\x82\xAC\": no code page 437 key for it"},
+        {"ahead idle 3", "line 1: ahead goes before key or type"},
+        {"key Scan1G", "line 1: unknown key name \"Scan1G\""},
+        {"key Scan1C:256", "line 1: unknown key name \"Scan1C:256\""},
+        {"key Keypad+Enter", "line 1: unknown key name \"Keypad+Enter\""},
+        {"idle\n", "line 1: idle needs a number of polls, 0 or more, not \"\""},
+        {"clock 25:00:00.00", "line 1: clock needs a time of day HH:MM:SS.CC, not \"25:00:00.00\""},
+        {"press Enter", "line 1: unknown command \"press\" (key, type, ahead, idle, snap, clock)"},
+    };
+    for (const Case& c : cases) {
+        const Script script = ParseScript(c.script);
+        EXPECT_EQ(script.error, c.error) << c.script;
+        EXPECT_TRUE(script.commands.empty()) << c.script;
+    }
+}
+
+TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
+    const std::vector<Command> commands = {
+        {.kind = Command::Kind::Idle, .idlePolls = 52},
+        {.kind = Command::Kind::Keys, .keys = *KeyNamed("Space")},
+        {.kind = Command::Kind::Keys, .keys = *TypedKeys("4x")},
+        {.kind = Command::Kind::Keys, .keys = *TypedKeys("a \"b\" # c ")},
+        {.kind = Command::Kind::Keys, .keys = {*KeyNamed("Backspace")->begin(), *KeyNamed("Left")->begin()}},
+        {.kind = Command::Kind::Keys, .keys = *KeyNamed("Enter"), .ahead = true},
+        {.kind = Command::Kind::Keys, .keys = *TypedKeys("45"), .ahead = true},
+        {.kind = Command::Kind::Clock, .time = {7, 5, 9, 3}},
+        {.kind = Command::Kind::Snap, .file = "catch.png"},
+        {.kind = Command::Kind::Keys, .keys = *KeyNamed("Alt")},
+    };
+    std::string text;
+    for (const Command& command : commands) text += FormatCommand(command) + "\n";
+    const Script script = ParseScript(text);
+    ASSERT_EQ(script.error, "") << text;
+    ASSERT_EQ(script.commands.size(), commands.size()) << text;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const Command& read = script.commands[i];
+        SCOPED_TRACE(FormatCommand(commands[i]));
+        EXPECT_EQ(read.kind, commands[i].kind);
+        EXPECT_EQ(read.keys, commands[i].keys);
+        EXPECT_EQ(read.ahead, commands[i].ahead);
+        EXPECT_EQ(read.idlePolls, commands[i].idlePolls);
+        EXPECT_EQ(read.file, commands[i].file);
+        EXPECT_EQ(read.time, commands[i].time);
+        EXPECT_EQ(read.line, static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(FormatCommand(commands[3]), "type \"a \\\"b\\\" # c \"");
+    EXPECT_EQ(FormatCommand(commands[7]), "clock 07:05:09.03");
+}
+
+}  // namespace
+}  // namespace pelvorin::replay
