@@ -1,5 +1,6 @@
 #include "platform/web/screen_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -89,12 +90,14 @@ std::string Tidy(std::string_view cells) {
     return text;
 }
 
-// The console's own texts: the prompt to type again, the stop texts and the error reports.
-bool IsEnglish(std::string_view text) {
-    for (const std::string_view english :
-         {"Redo from start", "*Break*", "Hit any key to return to system", " in line ", " of module "})
-        if (text.find(english) != std::string_view::npos) return true;
-    return false;
+// Where the console's own texts begin: the prompt to type again, the stop texts and the error
+// reports (which start with the message, up to " in line ").
+std::size_t EnglishFrom(std::string_view text) {
+    std::size_t from = std::string_view::npos;
+    for (const std::string_view english : {"Redo from start", "*Break*", "Hit any key to return to system"})
+        from = std::min(from, text.find(english));
+    if (text.find(" in line ") != std::string_view::npos) from = 0;
+    return from;
 }
 
 }  // namespace
@@ -110,7 +113,15 @@ std::vector<ScreenLine> ReadScreenText(const Frame& frame) {
         for (int column = 0; column < columns; ++column)
             cells[column] = static_cast<char>(ReadCell(frame, glyphs, row, column));
         const std::string text = Tidy(cells);
-        if (HoldsWord(text)) lines.push_back({row + 1, Utf8OfText(text), IsEnglish(text)});
+        if (!HoldsWord(text)) continue;
+        const std::size_t english = std::min(EnglishFrom(text), text.size());
+        std::string finnish = text.substr(0, english);
+        while (!finnish.empty() && finnish.back() == ' ') finnish.pop_back();
+        ScreenLine line;
+        line.row = row + 1;
+        line.finnish = Utf8OfText(finnish);
+        line.english = Utf8OfText(text.substr(english));
+        lines.push_back(std::move(line));
     }
     return lines;
 }

@@ -10,10 +10,13 @@
 
 namespace pelvorin {
 
+// A text row in UTF-8, blanks run together, none at the ends: the game's Finnish, then the
+// console's English from its first English text on ("Heittokulma : 45" and "*Break*" after a
+// break while typing).
 struct ScreenLine {
-    int row = 0;           // text row, from 1
-    std::string text;      // UTF-8, blanks run together, none at the ends
-    bool english = false;  // the console's own texts; the game's are Finnish
+    int row = 0;  // text row, from 1
+    std::string finnish;
+    std::string english;
     friend bool operator==(const ScreenLine&, const ScreenLine&) = default;
 };
 

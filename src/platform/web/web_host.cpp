@@ -66,7 +66,7 @@ XrgbTable RgbaOf(const Palette& palette) {
 std::string Lines(const std::vector<ScreenLine>& lines) {
     std::string text;
     for (const ScreenLine& line : lines)
-        text += std::to_string(line.row) + (line.english ? "\ten\t" : "\tfi\t") + line.text + "\n";
+        text += std::to_string(line.row) + "\t" + line.finnish + "\t" + line.english + "\n";
     return text;
 }
 

@@ -124,8 +124,8 @@
     const rows = new Map();
     for (const row of all.split('\n')) {
       if (!row) continue;
-      const [number, language, words] = row.split('\t');
-      rows.set(number, { language, words });
+      const [number, finnish, english] = row.split('\t');
+      rows.set(number, { finnish, english, key: finnish + '\t' + english });
     }
     for (const paragraph of [...said.children])
       if (!rows.has(paragraph.dataset.row)) paragraph.remove();
@@ -137,8 +137,18 @@
         paragraph.dataset.row = number;
         said.insertBefore(paragraph, before ? before.nextSibling : said.firstChild);
       }
-      if (paragraph.lang !== row.language) paragraph.lang = row.language;
-      if (paragraph.textContent !== row.words) paragraph.textContent = row.words;
+      if (paragraph.dataset.text !== row.key) {
+        paragraph.dataset.text = row.key;
+        const parts = [];
+        for (const [language, words] of [['fi', row.finnish], ['en', row.english]]) {
+          if (!words) continue;
+          const part = document.createElement('span');
+          part.lang = language;
+          part.textContent = (parts.length ? ' ' : '') + words;
+          parts.push(part);
+        }
+        paragraph.replaceChildren(...parts);
+      }
       before = paragraph;
     }
   }
