@@ -10,10 +10,11 @@ const read = (name) => fs.readFileSync(path.join(folder, name), 'utf8');
 const script = (source) => '<script>' + source.replace(/<\/script/gi, '<\\/script') + '</script>';
 let page = read('index.html');
 const replace = (from, to) => {
-  if (!page.includes(from)) throw new Error('index.html has no ' + from);
+  if (!(typeof from === 'string' ? page.includes(from) : from.test(page))) throw new Error('index.html has no ' + from);
   page = page.replace(from, () => to);
 };
 replace('<link rel="stylesheet" href="page.css">', '<style>' + read('page.css') + '</style>');
+replace(/\n<link rel="preload"[^>]*>/, '');
 const wasm = fs.readFileSync(path.join(folder, 'pelvorin.wasm')).toString('base64');
 replace('<script src="pelvorin.js"></script>',
   script('window.pelvorinWasm = "' + wasm + '";') + '\n' + script(read('pelvorin.js')));

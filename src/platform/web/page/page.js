@@ -192,15 +192,18 @@
   }
   again.addEventListener('click', playAgain);
 
-  function wasmBytes() {
+  function compile() {
     if (window.pelvorinWasm) {  // the single-file page carries it
       const text = atob(window.pelvorinWasm), bytes = new Uint8Array(text.length);
       for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-      return Promise.resolve(bytes);
+      return WebAssembly.compile(bytes);
     }
-    return fetch('pelvorin.wasm').then((response) => {
+    return fetch('pelvorin.wasm', { credentials: 'same-origin' }).then((response) => {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      return response.arrayBuffer();
+      // Compiled while it arrives, where the server names it WebAssembly.
+      if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
+        return WebAssembly.compileStreaming(response);
+      return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
     });
   }
 
@@ -229,7 +232,7 @@
       : 'The game\'s program (pelvorin.js) did not load.');
     return;
   }
-  wasmBytes().then((bytes) => WebAssembly.compile(bytes)).then((module) => {
+  compile().then((module) => {
     compiled = module;
     start();
   }, (error) => tell('load', location.protocol === 'file:'
