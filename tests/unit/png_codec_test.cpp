@@ -30,8 +30,10 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
 struct PngCodecTest : ::testing::Test {
     HeadlessHost host;
     Console console{host};
-    std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("pelvorin-png-" + std::to_string(::getpid()) + ".png");
+    // By the test's name as well: on node every process has the same id, and the tests run at once.
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("pelvorin-png-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
     ~PngCodecTest() override { std::filesystem::remove(file); }
 
     // The snapshot writer's file (libpng's, where the build has it) beside the codec's bytes.
