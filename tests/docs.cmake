@@ -4,5 +4,5 @@ add_test(NAME docs.ReadmePicturesMatchTheirScripts
           "${CMAKE_SOURCE_DIR}/docs/screenshots")
 # The script the README and the replay manual print, copied as printed, catches its fish.
 add_test(NAME docs.ExampleScriptsDoWhatTheySay
-  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/docs/examples_test.sh" "$<TARGET_FILE:pelvorin-replay>"
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/docs/examples_test.sh" "${PELVORIN_REPLAY_COMMAND}"
           "${CMAKE_SOURCE_DIR}")

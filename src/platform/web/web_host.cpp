@@ -135,7 +135,8 @@ void WebHost::Poll(const Frame& frame, KeyboardState& keyboard) {
         return;
     }
     if (keys_.presses.empty() && (keyboard.Empty() || keyboard.paused)) {
-        PageWait(-1);
+        PageWait(wakeWithin_ ? static_cast<double>(wakeWithin_->count()) : -1);
+        wakeWithin_.reset();
         TakeKeys(keyboard);
     }
 }

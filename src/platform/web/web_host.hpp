@@ -3,6 +3,7 @@
 // and the host gives the browser its turn whenever the game looks for a key.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ public:
     // to show and no key, it sleeps until the page has a key event for it: nothing runs meanwhile.
     // In a hidden tab the frames keep their beat but are not drawn.
     void Poll(const Frame& frame, KeyboardState& keyboard) override;
+    // The next wait for a key ends after `limit` at the latest.
+    void WakeWithin(std::chrono::milliseconds limit) override { wakeWithin_ = limit; }
     void ModeChanged(const Frame&) override {}
     // The picture stays, with the stop texts on it; the page offers to play again.
     void RestoreStartMode() override;
@@ -42,6 +45,7 @@ private:
     std::optional<std::uint64_t> shownVersion_;
     bool showWhenVisible_ = false;
     std::optional<Pacer::Time> hiddenBeat_;
+    std::optional<std::chrono::milliseconds> wakeWithin_;
     std::vector<std::uint32_t> rgba_;
     std::string text_;
 };
