@@ -16,7 +16,7 @@
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 
-#include "platform/sdl/picture.hpp"
+#include "platform/window/picture.hpp"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

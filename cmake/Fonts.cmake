@@ -1,6 +1,8 @@
 # The display's code page 437 glyphs, generated from Debian's font files into
 # ${PELVORIN_FONT_CPP}. Expects PELVORIN_ROOT, the source tree's top.
-find_package(ZLIB REQUIRED)
+if(NOT TARGET ZLIB::ZLIB)
+  find_package(ZLIB REQUIRED)
+endif()
 set(PELVORIN_FONT_8X16 "/usr/share/consolefonts/default8x16.psf.gz" CACHE FILEPATH "8x16 PSF1 font (Debian console-data)")
 set(PELVORIN_FONT_8X8_ROM "/usr/share/vgabios/vgabios.bin" CACHE FILEPATH "VGA BIOS ROM holding the 8x8 font (Debian vgabios)")
 foreach(fontFile IN ITEMS "${PELVORIN_FONT_8X16}" "${PELVORIN_FONT_8X8_ROM}")

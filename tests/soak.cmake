@@ -1,6 +1,7 @@
 # A long game through every ending of a turn, its memory watched from outside. The test plays
 # 5,000 turns; tools/soak plays as many as asked (tools/soak 100000).
-if(TARGET pelvorin-replay)
+# Not on the web build: node's memory is not the game's.
+if(TARGET pelvorin-replay AND NOT EMSCRIPTEN)
   add_executable(pelvorin-soak tests/soak/soak.cpp)
   target_include_directories(pelvorin-soak PRIVATE tests/e2e)
   target_link_libraries(pelvorin-soak PRIVATE pelvorin_core pelvorin_snapshot)

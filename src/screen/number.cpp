@@ -1,10 +1,13 @@
 #include "screen/number.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace pelvorin {
@@ -137,6 +140,22 @@ Reading ReadAmpersandNumber(Scanner& scanner) {
 }
 
 // The kept digits times 10^exponent, rounded once to single precision.
+// The float nearest to a decimal text; out of range when it lies either side of the float range.
+std::errc ReadFloat(const char* first, const char* last, float& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value).ec;
+#else
+    // An older C++ library (emscripten's) has no from_chars for float; the C library's strtof
+    // rounds as exactly, and reports a range error for subnormal results too.
+    const std::string text(first, last);
+    errno = 0;
+    const float parsed = std::strtof(text.c_str(), nullptr);
+    if (errno == ERANGE && (parsed == 0 || std::isinf(parsed))) return std::errc::result_out_of_range;
+    value = parsed;
+    return std::errc{};
+#endif
+}
+
 Reading RoundDecimal(const std::string& digits, int exponent, bool negative) {
     Reading reading;
     if (digits.empty()) return reading;  // no significant digit: zero, whatever the exponent
@@ -157,8 +176,7 @@ Reading RoundDecimal(const std::string& digits, int exponent, bool negative) {
     text[length++] = 'e';
     const auto written = std::to_chars(text + length, text + sizeof text, exponent);
     float value = 0;
-    const auto result = std::from_chars(text, written.ptr, value);
-    if (result.ec == std::errc::result_out_of_range) {
+    if (ReadFloat(text, written.ptr, value) == std::errc::result_out_of_range) {
         // Either side of the float range; only a large magnitude is an error.
         if (leadingPower >= 38) reading.overflow = true;
         return reading;

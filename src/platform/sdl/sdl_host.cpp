@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/keys.hpp"
-#include "platform/sdl/pacing.hpp"
-#include "platform/sdl/picture.hpp"
+#include "platform/window/keys.hpp"
+#include "platform/window/pacing.hpp"
+#include "platform/window/picture.hpp"
 #include "platform/sdl/window_icon.hpp"
 #include "platform/sdl/placing.hpp"
 #include "screen/keyboard.hpp"

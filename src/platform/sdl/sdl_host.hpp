@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/host.hpp"
-#include "platform/sdl/picture.hpp"
+#include "platform/window/picture.hpp"
 
 namespace pelvorin {
 

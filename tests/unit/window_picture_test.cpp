@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/picture.hpp"
+#include "platform/window/picture.hpp"
 
 namespace pelvorin {
 namespace {

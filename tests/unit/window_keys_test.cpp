@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/keys.hpp"
+#include "platform/window/keys.hpp"
 #include "screen/keyboard.hpp"
 
 namespace pelvorin {

@@ -1,4 +1,4 @@
-#include "platform/sdl/picture.hpp"
+#include "platform/window/picture.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/sdl/keys.hpp"
+#include "platform/window/keys.hpp"
 
 #include <array>
 

@@ -1,5 +1,6 @@
-// The window's keys as the PC keyboard would have sent them: key events by USB HID usage (the
-// numbering SDL's scancodes follow) and typed text in UTF-8 become KeyPress values.
+// A window's keys as the PC keyboard would have sent them: key events by USB HID usage (the
+// numbering SDL's scancodes and the web's key codes follow) and typed text in UTF-8 become
+// KeyPress values.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The window's beat: when a changed frame is shown, and when vertical sync is given up.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/pacing.hpp"
+#include "platform/window/pacing.hpp"
 
 namespace pelvorin {
 namespace {

@@ -1,0 +1,98 @@
+#include "platform/web/dom_keys.hpp"
+
+#include <array>
+#include <utility>
+
+#include "screen/codepage.hpp"
+
+namespace pelvorin {
+namespace {
+
+struct Named {
+    std::string_view code;
+    int usage;
+};
+
+// The keys without a pattern to their names, by HID usage.
+constexpr Named namedKeys[] = {
+    {"Enter", 0x28},         {"Escape", 0x29},         {"Backspace", 0x2A},
+    {"Tab", 0x2B},           {"Space", 0x2C},          {"Minus", 0x2D},
+    {"Equal", 0x2E},         {"BracketLeft", 0x2F},    {"BracketRight", 0x30},
+    {"Backslash", 0x31},     {"Semicolon", 0x33},      {"Quote", 0x34},
+    {"Backquote", 0x35},     {"Comma", 0x36},          {"Period", 0x37},
+    {"Slash", 0x38},         {"CapsLock", 0x39},       {"F11", 0x44},
+    {"F12", 0x45},           {"PrintScreen", 0x46},    {"ScrollLock", 0x47},
+    {"Pause", 0x48},         {"Insert", 0x49},         {"Home", 0x4A},
+    {"PageUp", 0x4B},        {"Delete", 0x4C},         {"End", 0x4D},
+    {"PageDown", 0x4E},      {"ArrowRight", 0x4F},     {"ArrowLeft", 0x50},
+    {"ArrowDown", 0x51},     {"ArrowUp", 0x52},        {"NumLock", 0x53},
+    {"NumpadDivide", 0x54},  {"NumpadMultiply", 0x55}, {"NumpadSubtract", 0x56},
+    {"NumpadAdd", 0x57},     {"NumpadEnter", 0x58},    {"Numpad0", 0x62},
+    {"NumpadDecimal", 0x63}, {"IntlBackslash", 0x64},  {"ControlLeft", 0xE0},
+    {"ShiftLeft", 0xE1},     {"AltLeft", 0xE2},        {"MetaLeft", 0xE3},
+    {"ControlRight", 0xE4},  {"ShiftRight", 0xE5},     {"AltRight", 0xE6},
+    {"MetaRight", 0xE7},
+};
+
+// "KeyA" to "KeyZ", "Digit1" to "Digit0", "F1" to "F10", "Numpad1" to "Numpad9": the usage of
+// the first plus the place of the last character among `series`.
+int InSeries(std::string_view code, std::string_view prefix, std::string_view series, int first) {
+    if (code.size() != prefix.size() + 1 || !code.starts_with(prefix)) return 0;
+    const std::size_t place = series.find(code.back());
+    return place == std::string_view::npos ? 0 : first + static_cast<int>(place);
+}
+
+bool IsFunctionKeyUpToTen(std::string_view code, int& usage) {
+    if (code.size() < 2 || code[0] != 'F') return false;
+    int number = 0;
+    for (const char digit : code.substr(1)) {
+        if (digit < '0' || digit > '9') return false;
+        number = number * 10 + (digit - '0');
+    }
+    if (number < 1 || number > 10) return false;
+    usage = 0x3A + number - 1;
+    return true;
+}
+
+}  // namespace
+
+int UsageOfDomCode(std::string_view code) {
+    if (const int usage = InSeries(code, "Key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0x04)) return usage;
+    if (const int usage = InSeries(code, "Digit", "1234567890", 0x1E)) return usage;
+    if (const int usage = InSeries(code, "Numpad", "123456789", 0x59)) return usage;
+    if (int usage = 0; IsFunctionKeyUpToTen(code, usage)) return usage;
+    for (const Named& named : namedKeys)
+        if (named.code == code) return named.usage;
+    return 0;
+}
+
+void TranslateDomKey(KeyTranslator& keys, const DomKeyEvent& event) {
+    const int usage = UsageOfDomCode(event.code);
+    if (!event.down) {
+        keys.KeyUp(usage);
+        keys.Flush();
+        return;
+    }
+    KeyModifiers modifiers;
+    // AltGr is right Alt to the translator: Windows reports it as Ctrl+Alt as well.
+    modifiers.ctrl = event.ctrl;
+    modifiers.leftAlt = event.alt && !event.altGraph;
+    modifiers.rightAlt = event.altGraph;
+    modifiers.shift = event.shift;
+    const std::size_t before = keys.presses.size();
+    if (usage != 0) keys.KeyDown(usage, modifiers, event.repeat);
+    // The browser names the character even with Ctrl or Alt held; only AltGr's is typed.
+    std::string_view rest = event.key;
+    const bool oneCharacter = !rest.empty() && (TakeUtf8(rest), rest.empty());
+    if (oneCharacter && (usage == 0 || !(event.ctrl || event.alt) || event.altGraph)) keys.Text(event.key);
+    keys.Flush();
+    constexpr std::array<std::uint8_t, 3> keptByTheBrowser = {0x14, 0x11, 0x31};  // T, W, N
+    for (std::size_t i = before; i < keys.presses.size(); ++i) {
+        KeyPress& press = keys.presses[i];
+        if (press.ctrl && press.alt && !event.altGraph)
+            for (const std::uint8_t scanCode : keptByTheBrowser)
+                if (press.scan == scanCode) press.alt = false;
+    }
+}
+
+}  // namespace pelvorin

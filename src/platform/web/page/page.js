@@ -1,0 +1,252 @@
+// The page around the game: it loads the game's WebAssembly, hands it the key events, shows its
+// pictures, sounds its beep, mirrors its texts for screen readers, and offers a new game when
+// it stops. While the game waits for a key nothing here runs: no animation frames, no timers.
+'use strict';
+(() => {
+  const canvas = document.getElementById('picture');
+  const context = canvas.getContext('2d', { alpha: false });
+  const said = document.getElementById('said');
+  const line = document.getElementById('line');
+  const again = document.getElementById('again');
+  const lines = new Map();  // which page line tells what: one sentence per cause
+
+  function tell(cause, text) {
+    if (text) lines.set(cause, text); else lines.delete(cause);
+    line.textContent = [...lines.values()].join(' ');
+  }
+
+  // What the tests read, and what the README's figures are measured with.
+  const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0 };
+  window.pelvorinPage = record;
+
+  // --- keys: queued here, taken by the game when it looks -------------------------------
+  const keys = [];
+  let wake = null;  // ends the game's wait
+  function news() {
+    if (wake) { const w = wake; wake = null; w(); }
+  }
+  function queue(event) {
+    keys.push(event);
+    news();
+  }
+  const Down = 1, Ctrl = 2, Alt = 4, Shift = 8, AltGraph = 16, Repeat = 32;
+  // Keys the browser may keep: its own full screen and its developer tools.
+  const browsers = new Set(['F11', 'F12']);
+  function onKey(event) {
+    if (browsers.has(event.code) || event.metaKey) return;
+    if (!running) {
+      if (event.type === 'keydown' && !again.hidden && (event.key === 'Enter' || event.key === ' ')) {
+        event.preventDefault();
+        playAgain();
+      }
+      return;
+    }
+    event.preventDefault();
+    startSound();
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    queue({
+      code: event.code || '', key: event.key || '',
+      flags: (event.type === 'keydown' ? Down : 0) | (event.ctrlKey ? Ctrl : 0) | (event.altKey ? Alt : 0) |
+        (event.shiftKey ? Shift : 0) | (altGraph ? AltGraph : 0) | (event.repeat ? Repeat : 0),
+    });
+  }
+  window.addEventListener('keydown', onKey);
+  window.addEventListener('keyup', onKey);
+  document.addEventListener('visibilitychange', news);
+
+  // The touch pad: each button a key press and release, as the keyboard would give them.
+  const padKeys = {
+    Backspace: { code: 'Backspace', key: 'Backspace' }, Enter: { code: 'Enter', key: 'Enter' },
+    Break: { code: 'Pause', key: 'Cancel', flags: Ctrl }, Pause: { code: 'Pause', key: 'Pause' },
+    '.': { code: 'Period', key: '.' }, '-': { code: 'Minus', key: '-' },
+  };
+  for (const button of document.querySelectorAll('#pad button')) {
+    const name = button.dataset.key;
+    const key = padKeys[name] || { code: 'Digit' + name, key: name };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // the focus stays where it was
+      if (!running) return;
+      startSound();
+      queue({ code: key.code, key: key.key, flags: Down | (key.flags || 0) });
+      queue({ code: key.code, key: key.key, flags: key.flags || 0 });
+    });
+  }
+  window.addEventListener('touchstart', () => document.body.classList.add('touched'), { once: true, passive: true });
+
+  // --- the beep: the PC speaker's 800 Hz for a quarter of a second -----------------------
+  let sound = null, soundingUntil = 0;
+  function startSound() {
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) {
+      tell('sound', 'This browser has no Web Audio: the game plays without its beep.');
+      return;
+    }
+    if (!sound) sound = new AudioContext();
+    if (sound.state === 'suspended') {
+      sound.resume().then(() => tell('sound', null), () => {});
+      setTimeout(() => {
+        if (sound.state !== 'running') tell('sound', 'The browser keeps the sound off: the game plays without its beep.');
+      }, 1000);
+    }
+  }
+  function beep() {
+    if (!sound || sound.state !== 'running' || sound.currentTime < soundingUntil) return;
+    const start = sound.currentTime;
+    soundingUntil = start + 0.25;
+    const tone = sound.createOscillator(), level = sound.createGain();
+    tone.type = 'square';
+    tone.frequency.value = 800;
+    level.gain.value = 0.08;
+    tone.connect(level).connect(sound.destination);
+    tone.start(start);
+    tone.stop(soundingUntil);
+  }
+
+  // --- full screen, where the page may also ask for the keys the browser keeps ------------
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    const page = document.documentElement;
+    if (!page.requestFullscreen) {
+      tell('fullscreen', 'This browser cannot show the game in full screen.');
+      return;
+    }
+    page.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
+    }, () => tell('fullscreen', 'The browser did not allow full screen.'));
+  }
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+
+  // --- the screen-reader mirror: one paragraph per text row of the screen -----------------
+  function text(all) {
+    const rows = new Map();
+    for (const row of all.split('\n')) {
+      if (!row) continue;
+      const [number, finnish, english] = row.split('\t');
+      rows.set(number, { finnish, english, key: finnish + '\t' + english });
+    }
+    for (const paragraph of [...said.children])
+      if (!rows.has(paragraph.dataset.row)) paragraph.remove();
+    let before = null;
+    for (const [number, row] of rows) {
+      let paragraph = said.querySelector(`[data-row="${number}"]`);
+      if (!paragraph) {
+        paragraph = document.createElement('p');
+        paragraph.dataset.row = number;
+        said.insertBefore(paragraph, before ? before.nextSibling : said.firstChild);
+      }
+      if (paragraph.dataset.text !== row.key) {
+        paragraph.dataset.text = row.key;
+        const parts = [];
+        for (const [language, words] of [['fi', row.finnish], ['en', row.english]]) {
+          if (!words) continue;
+          const part = document.createElement('span');
+          part.lang = language;
+          part.textContent = (parts.length ? ' ' : '') + words;
+          parts.push(part);
+        }
+        paragraph.replaceChildren(...parts);
+      }
+      before = paragraph;
+    }
+  }
+
+  // --- the picture ------------------------------------------------------------------------
+  function show(pixels, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, width * height * 4),
+      width, height), 0, 0);
+    record.framesShown++;
+    record.shownAt = performance.now();
+    if (record.firstPictureAt === null) record.firstPictureAt = record.shownAt;
+  }
+
+  // --- the game's turn and the browser's: a wait ends at its time or with news ------------
+  function wait(milliseconds) {
+    return new Promise((resolve) => {
+      if (keys.length > 0) { resolve(); return; }
+      let timer = null;
+      wake = () => { if (timer !== null) clearTimeout(timer); resolve(); };
+      if (milliseconds >= 0) timer = setTimeout(() => { wake = null; resolve(); }, milliseconds);
+    });
+  }
+
+  // --- starting, stopping and starting again ---------------------------------------------
+  let running = false, compiled = null;
+  function ended() {
+    running = false;
+    record.ended = true;
+    again.hidden = false;
+    tell('end', 'The game has stopped. Press Enter or the button to play again.');
+    again.focus();
+  }
+  function playAgain() {
+    again.hidden = true;
+    tell('end', null);
+    start();
+  }
+  again.addEventListener('click', playAgain);
+
+  function compile() {
+    if (window.pelvorinWasm) {  // the single-file page carries it
+      const text = atob(window.pelvorinWasm), bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      return WebAssembly.compile(bytes);
+    }
+    return fetch('pelvorin.wasm', { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      // Compiled while it arrives, where the server names it WebAssembly.
+      if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
+        return WebAssembly.compileStreaming(response);
+      return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+    });
+  }
+
+  function start() {
+    keys.length = 0;
+    record.ended = false;
+    record.started++;
+    running = true;
+    const page = {
+      show, text, beep, toggleFullscreen, ended, wait,
+      nextKey: () => keys.shift(),
+    };
+    window.Pelvorin({
+      page,
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled));
+        return {};
+      },
+      print() {}, printErr() {},
+    }).catch((error) => tell('load', 'The game could not start: ' + error));
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof window.Pelvorin !== 'function') {
+    tell('load', typeof WebAssembly !== 'object'
+      ? 'This browser cannot run WebAssembly, which the game needs: try a current Firefox, Chrome or Safari.'
+      : 'The game\'s program (pelvorin.js) did not load.');
+    return;
+  }
+  compile().then((module) => {
+    compiled = module;
+    start();
+  }, (error) => tell('load', location.protocol === 'file:'
+    ? 'Opened from a file, the page cannot load pelvorin.wasm: open pelvorin-single.html instead, or serve this folder (tools/web).'
+    : 'The game could not be loaded (' + error.message + ').'));
+
+  // A screen too small to read, or standing on end.
+  const small = window.matchMedia('(max-width: 319px), (max-height: 199px)');
+  const upright = window.matchMedia('(orientation: portrait) and (max-width: 700px)');
+  function fit() {
+    tell('fit', small.matches ? 'The screen is very small: the picture is hard to read.'
+      : upright.matches ? 'Turn the device sideways for a larger picture.' : null);
+  }
+  small.addEventListener('change', fit);
+  upright.addEventListener('change', fit);
+  fit();
+})();

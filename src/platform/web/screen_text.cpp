@@ -1,0 +1,129 @@
+#include "platform/web/screen_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "screen/codepage.hpp"
+#include "screen/font.hpp"
+
+namespace pelvorin {
+namespace {
+
+constexpr int cellWidth = 8;
+
+// Glyph bitmaps to the characters a text can hold: printable ASCII and the accented letters.
+// Block, line and other picture glyphs are left out, so a piece of the picture never reads as one.
+class GlyphIndex {
+public:
+    explicit GlyphIndex(int cellHeight) : cellHeight_(cellHeight) {
+        auto add = [&](int c) {
+            const auto character = static_cast<std::uint8_t>(c);
+            const std::uint8_t* glyph = cellHeight == 16 ? Glyph8x16(character) : Glyph8x8(character);
+            characters_.emplace(std::string(reinterpret_cast<const char*>(glyph), cellHeight), character);
+        };
+        for (int c = 33; c < 127; ++c) add(c);
+        for (int c = 128; c <= 165; ++c) add(c);
+    }
+    // 0 for no character.
+    std::uint8_t Find(const std::string& bits) const {
+        const auto found = characters_.find(bits);
+        return found == characters_.end() ? 0 : found->second;
+    }
+    int CellHeight() const { return cellHeight_; }
+
+private:
+    int cellHeight_;
+    std::unordered_map<std::string, std::uint8_t> characters_;
+};
+
+// ' ' for a black cell or one of the picture.
+std::uint8_t ReadCell(const Frame& frame, const GlyphIndex& glyphs, int row, int column) {
+    const int height = glyphs.CellHeight();
+    std::string bits(height, '\0');
+    int ink = -1;
+    bool lit = false;
+    for (int line = 0; line < height; ++line) {
+        const std::uint8_t* pixels =
+            frame.pixels + static_cast<std::size_t>(row * height + line) * frame.width + column * cellWidth;
+        for (int bit = 0; bit < cellWidth; ++bit) {
+            if (pixels[bit] == 0) continue;
+            if (ink >= 0 && pixels[bit] != ink) return ' ';
+            ink = pixels[bit];
+            lit = true;
+            bits[line] = static_cast<char>(bits[line] | (0x80 >> bit));
+        }
+    }
+    if (!lit) return ' ';
+    const std::uint8_t character = glyphs.Find(bits);
+    return character ? character : ' ';
+}
+
+bool IsWordCharacter(std::uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c >= 128 && c <= 165);
+}
+
+bool HoldsWord(std::string_view text) {
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (IsWordCharacter(static_cast<std::uint8_t>(text[i - 1])) &&
+            IsWordCharacter(static_cast<std::uint8_t>(text[i])))
+            return true;
+    return false;
+}
+
+std::string Utf8OfText(std::string_view cp437) {
+    std::string utf8;
+    for (const char byte : cp437) utf8 += Utf8Of(UnicodeOf(static_cast<std::uint8_t>(byte)));
+    return utf8;
+}
+
+std::string Tidy(std::string_view cells) {
+    std::string text;
+    for (const char c : cells) {
+        if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
+        text += c;
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Where the console's own texts begin: the prompt to type again, the stop texts and the error
+// reports (which start with the message, up to " in line ").
+std::size_t EnglishFrom(std::string_view text) {
+    std::size_t from = std::string_view::npos;
+    for (const std::string_view english : {"Redo from start", "*Break*", "Hit any key to return to system"})
+        from = std::min(from, text.find(english));
+    if (text.find(" in line ") != std::string_view::npos) from = 0;
+    return from;
+}
+
+}  // namespace
+
+std::vector<ScreenLine> ReadScreenText(const Frame& frame) {
+    std::vector<ScreenLine> lines;
+    if (!frame.pixels || frame.width <= 0) return lines;
+    static const GlyphIndex tall(16), small(8);
+    const GlyphIndex& glyphs = frame.mode == ScreenMode::Title ? small : tall;
+    const int rows = frame.height / glyphs.CellHeight(), columns = frame.width / cellWidth;
+    for (int row = 0; row < rows; ++row) {
+        std::string cells(columns, ' ');
+        for (int column = 0; column < columns; ++column)
+            cells[column] = static_cast<char>(ReadCell(frame, glyphs, row, column));
+        const std::string text = Tidy(cells);
+        if (!HoldsWord(text)) continue;
+        const std::size_t english = std::min(EnglishFrom(text), text.size());
+        std::string finnish = text.substr(0, english);
+        while (!finnish.empty() && finnish.back() == ' ') finnish.pop_back();
+        ScreenLine line;
+        line.row = row + 1;
+        line.finnish = Utf8OfText(finnish);
+        line.english = Utf8OfText(text.substr(english));
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace pelvorin

@@ -1,0 +1,157 @@
+#include "platform/web/web_host.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/web/dom_keys.hpp"
+#include "platform/web/screen_text.hpp"
+#include "platform/window/picture.hpp"
+#include "screen/keyboard.hpp"
+
+namespace pelvorin {
+namespace {
+
+// The page's side, in page.js: Module.page.
+
+EM_JS(void, PageShow, (const std::uint32_t* pixels, int width, int height),
+      { Module.page.show(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height); });
+EM_JS(void, PageText, (const char* lines), { Module.page.text(UTF8ToString(lines)); });
+// The next key event, its code and key written as text; -1 when none is waiting.
+EM_JS(int, PageNextKey, (char* code, char* key, int size), {
+    const event = Module.page.nextKey();
+    if (!event) return -1;
+    stringToUTF8(event.code, code, size);
+    stringToUTF8(event.key, key, size);
+    return event.flags;
+});
+EM_JS(double, PageMilliseconds, (), { return performance.now(); });
+EM_JS(int, PageHidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(int, PageHundredthsOfTheDay, (), {
+    const now = new Date();
+    return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+           Math.floor(now.getMilliseconds() / 10);
+});
+EM_JS(void, PageBeep, (), { Module.page.beep(); });
+EM_JS(void, PageFullscreen, (), { Module.page.toggleFullscreen(); });
+EM_JS(void, PageEnded, (), { Module.page.ended(); });
+// Gives the browser its turn: until the time has passed (-1: until the page has news for the
+// game, a key or the tab shown again) or sooner when news comes.
+EM_ASYNC_JS(void, PageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
+
+// The flags of a key event, as page.js packs them.
+enum KeyFlags { Down = 1, Ctrl = 2, Alt = 4, Shift = 8, AltGraph = 16, Repeat = 32 };
+
+// A hidden tab wakes the game seldom; the beat it missed is made up, but never more than this.
+constexpr auto longestCatchUp = std::chrono::seconds(60);
+
+Pacer::Time Clock() {
+    return std::chrono::duration_cast<Pacer::Time>(
+        std::chrono::duration<double, std::milli>(PageMilliseconds()));
+}
+
+double Milliseconds(Pacer::Time time) {
+    return std::chrono::duration<double, std::milli>(time).count();
+}
+
+// The canvas takes bytes red, green, blue, alpha: the window's table with red and blue swapped.
+XrgbTable RgbaOf(const Palette& palette) {
+    XrgbTable table = XrgbOf(palette);
+    for (std::uint32_t& entry : table)
+        entry = 0xFF000000u | (entry & 0xFFu) << 16 | (entry & 0xFF00u) | (entry >> 16 & 0xFFu);
+    return table;
+}
+
+std::string Lines(const std::vector<ScreenLine>& lines) {
+    std::string text;
+    for (const ScreenLine& line : lines)
+        text += std::to_string(line.row) + "\t" + line.finnish + "\t" + line.english + "\n";
+    return text;
+}
+
+}  // namespace
+
+void WebHost::TakeKeys(KeyboardState& keyboard) {
+    char code[64], key[64];
+    for (int flags; (flags = PageNextKey(code, key, sizeof code)) >= 0;) {
+        DomKeyEvent event;
+        event.down = flags & Down;
+        event.code = code;
+        event.key = key;
+        event.ctrl = flags & Ctrl;
+        event.alt = flags & Alt;
+        event.shift = flags & Shift;
+        event.altGraph = flags & AltGraph;
+        event.repeat = flags & Repeat;
+        TranslateDomKey(keys_, event);
+    }
+    for (; keys_.fullscreenToggles > 0; --keys_.fullscreenToggles) PageFullscreen();
+    // In the pause the watch queues nothing, so it takes presses even with the queue full.
+    while (!keys_.presses.empty() && (!keyboard.Full() || keyboard.paused)) {
+        keyboard.Press(keys_.presses.front());
+        keys_.presses.pop_front();
+    }
+}
+
+void WebHost::Sleep(Pacer::Time until, KeyboardState& keyboard) {
+    const Pacer::Time now = Clock();
+    if (until > now) PageWait(Milliseconds(until - now));
+    TakeKeys(keyboard);
+}
+
+void WebHost::Show(const Frame& frame) {
+    shownVersion_ = frame.version;
+    showWhenVisible_ = false;
+    if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+    rgba_.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    ConvertFrame(frame, RgbaOf(*frame.palette), rgba_.data(), frame.width);
+    PageShow(rgba_.data(), frame.width, frame.height);
+    std::string text = Lines(ReadScreenText(frame));
+    if (text != text_) {
+        text_ = std::move(text);
+        PageText(text_.c_str());
+    }
+}
+
+void WebHost::Poll(const Frame& frame, KeyboardState& keyboard) {
+    TakeKeys(keyboard);
+    const bool hidden = PageHidden();
+    if (frame.version != shownVersion_ || (showWhenVisible_ && !hidden)) {
+        if (hidden) {
+            // The beat goes on unseen: the intro runs at its pace, and is drawn once the tab is back.
+            const Pacer::Time now = Clock();
+            hiddenBeat_ = hiddenBeat_ ? std::max(*hiddenBeat_ + pacingInterval, now - longestCatchUp) : now;
+            Sleep(*hiddenBeat_, keyboard);
+            shownVersion_ = frame.version;
+            showWhenVisible_ = true;
+            return;
+        }
+        hiddenBeat_.reset();
+        const Pacer::Time due = pacer_.Due(Clock());
+        Sleep(due, keyboard);
+        Show(frame);
+        pacer_.Shown(due, Clock());
+        return;
+    }
+    if (keys_.presses.empty() && (keyboard.Empty() || keyboard.paused)) {
+        PageWait(wakeWithin_ ? static_cast<double>(wakeWithin_->count()) : -1);
+        wakeWithin_.reset();
+        TakeKeys(keyboard);
+    }
+}
+
+void WebHost::RestoreStartMode() {
+    PageEnded();
+}
+
+TimeOfDay WebHost::Now() {
+    const int hundredths = PageHundredthsOfTheDay();
+    return {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100};
+}
+
+void WebHost::Beep() {
+    PageBeep();
+}
+
+}  // namespace pelvorin

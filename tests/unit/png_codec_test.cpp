@@ -1,0 +1,111 @@
+// The PNG codec over zlib alone (the web build's snapshots): the very bytes libpng writes, and
+// its files read back.
+#include "png_codec.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_host.hpp"
+#include "scene/scene.hpp"
+#include "screen/console.hpp"
+#include "screen/display.hpp"
+#include "snapshot.hpp"
+
+namespace pelvorin {
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct PngCodecTest : ::testing::Test {
+    HeadlessHost host;
+    Console console{host};
+    // By the test's name as well: on node every process has the same id, and the tests run at once.
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("pelvorin-png-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+    ~PngCodecTest() override { std::filesystem::remove(file); }
+
+    // The snapshot writer's file (libpng's, where the build has it) beside the codec's bytes.
+    void ExpectSameFile(const Frame& frame) {
+        ASSERT_TRUE(WritePng(frame, file.string()));
+        const std::vector<std::uint8_t> written = ReadFile(file);
+        EXPECT_EQ(EncodePng(frame.width, frame.height, FrameToRgb(frame)), written);
+        const std::optional<DecodedPng> read = DecodePng(written);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->width, frame.width);
+        EXPECT_EQ(read->height, frame.height);
+        EXPECT_EQ(read->rgb, FrameToRgb(frame));
+    }
+};
+
+TEST_F(PngCodecTest, TheSceneIsWrittenAsLibpngWritesIt) {
+    SetScreenMode(console, ScreenMode::Scene);
+    DrawLandscape(console);
+    DrawAngler(console);
+    ExpectSameFile(console.display.View());
+}
+
+TEST_F(PngCodecTest, TitleModeThroughItsWholePaletteIsWrittenAsLibpngWritesIt) {
+    SetScreenMode(console, ScreenMode::Title);
+    Display& display = console.display;
+    for (int y = 0; y < display.height; ++y)
+        for (int x = 0; x < display.width; ++x) display.Row(y)[x] = static_cast<std::uint8_t>(x ^ y * 7);
+    display.Touch();
+    ExpectSameFile(display.View());
+}
+
+// Noise compresses badly: zlib's output runs to many chunks, which libpng cuts at 8 KiB.
+TEST_F(PngCodecTest, NoiseFillingManyChunksIsWrittenAsLibpngWritesIt) {
+    SetScreenMode(console, ScreenMode::Scene);
+    Display& display = console.display;
+    std::mt19937 random(15);
+    for (std::uint8_t& pixel : display.pixels) pixel = static_cast<std::uint8_t>(random() % 16);
+    display.Touch();
+    ExpectSameFile(display.View());
+}
+
+TEST_F(PngCodecTest, AnythingButAnIntactEightBitRgbFileIsRefused) {
+    SetScreenMode(console, ScreenMode::Scene);
+    DrawLandscape(console);
+    const Frame frame = console.display.View();
+    const std::vector<std::uint8_t> good = EncodePng(frame.width, frame.height, FrameToRgb(frame));
+    ASSERT_TRUE(DecodePng(good));
+    constexpr std::size_t ihdrData = 16, colourType = ihdrData + 9;
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint8_t value;
+    } cases[] = {
+        {"signature", 1, 'X'},
+        {"a byte of the header, so its check sum fails", ihdrData + 1, 0x7F},
+        {"a byte of the compressed pixels", 60, 0x55},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bad = good;
+        bad[c.at] ^= c.value;
+        EXPECT_FALSE(DecodePng(bad)) << c.what;
+    }
+    std::vector<std::uint8_t> truncated(good.begin(), good.end() - 12);
+    EXPECT_FALSE(DecodePng(truncated)) << "no IEND";
+    EXPECT_FALSE(DecodePng({})) << "empty";
+    // A palette image with a correct check sum is still not ours to read.
+    std::vector<std::uint8_t> palette = good;
+    palette[colourType] = 3;
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, &palette[12], 17));
+    for (int i = 0; i < 4; ++i) palette[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    EXPECT_FALSE(DecodePng(palette)) << "colour type 3";
+}
+
+}  // namespace
+}  // namespace pelvorin

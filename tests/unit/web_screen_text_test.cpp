@@ -1,0 +1,84 @@
+// The screen's texts read back from its pixels for the page's screen readers: every text the
+// game writes, in its language, and nothing from the picture.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless/headless_host.hpp"
+#include "platform/web/screen_text.hpp"
+#include "scene/scene.hpp"
+#include "screen/console.hpp"
+#include "screen/text.hpp"
+
+namespace pelvorin {
+namespace {
+
+struct ScreenTextTest : ::testing::Test {
+    HeadlessHost host;
+    Console console{host};
+
+    void Scene() {
+        SetScreenMode(console, ScreenMode::Scene);
+        DrawLandscape(console);
+        DrawAngler(console);
+    }
+    void Write(int row, int column, const char* text) {
+        Locate(console, row, column);
+        PrintText(console, text, false);
+    }
+    std::vector<ScreenLine> Read() { return ReadScreenText(console.display.View()); }
+};
+
+ScreenLine Line(int row, const char* finnish, const char* english = "") {
+    ScreenLine line;
+    line.row = row;
+    line.finnish = finnish;
+    line.english = english;
+    return line;
+}
+
+TEST_F(ScreenTextTest, TheSceneGivesItsTextsAndNothingOfThePicture) {
+    Scene();
+    Write(3, 5, "KALAT : ");
+    PrintNumber(console, 12);
+    Write(20, 1, " Heittokulma : ");
+    EXPECT_EQ(Read(), (std::vector{Line(3, "KALAT : 12"), Line(20, "Heittokulma :"), Line(30, "v. 0.01a")}));
+}
+
+TEST_F(ScreenTextTest, FinnishLettersComeAsUnicodeAndAnyOneColourReads) {
+    Scene();
+    SetColour(console, 14);
+    Write(10, 30, "KALA P\x8E\x8ESI KARKUUN!!!");
+    EXPECT_EQ(Read()[0], Line(10, "KALA P\xC3\x84\xC3\x84SI KARKUUN!!!"));
+}
+
+TEST_F(ScreenTextTest, TheConsolesTextsAreEnglishAfterTheGamesFinnish) {
+    Scene();
+    Write(20, 1, " Heittokulma : 45");
+    TeletypeWrite(console, "*Break*");
+    TeletypeLineEnd(console);
+    TeletypeWrite(console, "Hit any key to return to system");
+    Write(22, 1, "Redo from start");
+    const std::vector<ScreenLine> lines = Read();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], Line(20, "Heittokulma : 45", "*Break*"));
+    EXPECT_EQ(lines[1], Line(21, "", "Hit any key to return to system"));
+    EXPECT_EQ(lines[2], Line(22, "", "Redo from start"));
+}
+
+TEST_F(ScreenTextTest, TitleModeReadsItsSmallGlyphs) {
+    SetScreenMode(console, ScreenMode::Title);
+    Write(5, 5, "ZORViK GaMeS");
+    Write(10, 10, "Pelvorin SiMULAATiO");
+    EXPECT_EQ(Read(), (std::vector{Line(5, "ZORViK GaMeS"), Line(10, "Pelvorin SiMULAATiO")}));
+}
+
+TEST_F(ScreenTextTest, AnEmptyScreenAndLoneSignsSayNothing) {
+    SetScreenMode(console, ScreenMode::Scene);
+    EXPECT_TRUE(Read().empty());
+    Write(5, 5, "- . 1");
+    EXPECT_TRUE(Read().empty());
+}
+
+}  // namespace
+}  // namespace pelvorin

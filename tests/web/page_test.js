@@ -1,0 +1,397 @@
+// The game's web page in a real headless Chromium, played with the keys of the window's
+// end-to-end test and compared, pixel for pixel, with pelvorin-replay's snapshots.
+//
+//   node page_test.js CASE BUILD_WEB WORK      (BUILD_WEB: the web build's folder)
+//   node page_test.js figures BUILD_WEB WORK   (the README's figures, measured here)
+//
+// Chromium is found on PATH or named by PELVORIN_CHROMIUM.
+'use strict';
+const assert = require('assert');
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [caseName, buildWeb, work] = process.argv.slice(2);
+const here = __dirname;
+const windowScripts = path.join(here, '..', 'window');
+
+// --- snapshots: pelvorin-replay's PNG files, read back -----------------------------------
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0;
+  const idat = [];
+  while (at < bytes.length) {
+    const size = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
+    const data = bytes.subarray(at + 8, at + 8 + size);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      assert.deepStrictEqual([...data.subarray(8, 13)], [8, 2, 0, 0, 0], file + ' is not 8-bit RGB');
+    } else if (type === 'IDAT') idat.push(data);
+    at += 12 + size;
+  }
+  const filtered = zlib.inflateSync(Buffer.concat(idat)), stride = width * 3;
+  const rgb = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = filtered[y * (stride + 1)];
+    for (let i = 0; i < stride; ++i) {
+      const x = filtered[y * (stride + 1) + 1 + i];
+      const a = i >= 3 ? rgb[y * stride + i - 3] : 0, b = y > 0 ? rgb[(y - 1) * stride + i] : 0;
+      const c = i >= 3 && y > 0 ? rgb[(y - 1) * stride + i - 3] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      rgb[y * stride + i] = (x + predicted) & 255;
+    }
+  }
+  return { width, height, rgb };
+}
+
+function replay(script) {
+  const folder = path.join(work, 'replay-' + path.basename(script, '.replay'));
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  childProcess.execFileSync(path.join(buildWeb, 'pelvorin-replay-run'), [script, '--final', 'final.png'],
+    { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  return (name) => readPng(path.join(folder, name));
+}
+
+// --- Chromium and the page -----------------------------------------------------------------
+function chromiumPath() {
+  if (process.env.PELVORIN_CHROMIUM) return process.env.PELVORIN_CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(':'))
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(folder, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  throw new Error('no chromium on PATH (Debian: chromium, which tools/setup web installs), nor PELVORIN_CHROMIUM');
+}
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile, '--window-size=900,800'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromiumPath(), args, headless: true, pipe: true,
+    defaultViewport: { width: 900, height: 800 } });
+}
+
+// The page served by python3 -m http.server on a free port of the loopback.
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = childProcess.spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
+      { cwd: buildWeb, stdio: ['ignore', 'pipe', 'pipe'] });
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const port = /port (\d+)/.exec(said);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+    });
+    server.on('exit', () => reject(new Error('the web server stopped: ' + said)));
+  });
+}
+
+// Counts every timer and animation frame the page asks for, to show that nothing runs.
+function countTimers() {
+  const counts = { timeouts: 0, intervals: 0, frames: 0 };
+  window.pelvorinTimers = counts;
+  const wrap = (name, key) => {
+    const original = window[name];
+    window[name] = function (...args) { counts[key]++; return original.apply(this, args); };
+  };
+  wrap('setTimeout', 'timeouts');
+  wrap('setInterval', 'intervals');
+  wrap('requestAnimationFrame', 'frames');
+}
+
+async function open(browser, url, before) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  await page.evaluateOnNewDocument(countTimers);
+  if (before) await page.evaluateOnNewDocument(before);
+  await page.goto(url);
+  page.problems = problems;
+  return page;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function until(what, check, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const result = await check();
+    if (result) return result;
+    if (Date.now() > end) throw new Error('timed out: ' + what);
+    await sleep(20);
+  }
+}
+
+// How many pixels of the canvas differ from the snapshot, in rows [0, rows); -1 when the
+// canvas is of another size.
+async function differing(page, snapshot, rows = snapshot.height) {
+  return page.evaluate((width, height, rows, rgb64) => {
+    const canvas = document.getElementById('picture');
+    if (canvas.width !== width || canvas.height !== height) return -1;
+    const seen = canvas.getContext('2d').getImageData(0, 0, width, rows).data;
+    const rgb = atob(rgb64);
+    let count = 0;
+    for (let i = 0, j = 0; i < width * rows; ++i, j += 3)
+      if (seen[i * 4] !== rgb.charCodeAt(j) || seen[i * 4 + 1] !== rgb.charCodeAt(j + 1) ||
+          seen[i * 4 + 2] !== rgb.charCodeAt(j + 2)) ++count;
+    return count;
+  }, snapshot.width, snapshot.height, rows, snapshot.rgb.subarray(0, snapshot.width * 3 * rows).toString('base64'));
+}
+
+async function expectScreen(page, snapshot, name, rows) {
+  try {
+    await until('the canvas to show ' + name, async () => (await differing(page, snapshot, rows)) === 0);
+  } catch (error) {
+    throw new Error(`the canvas does not show ${name}: ${await differing(page, snapshot, rows)} pixels differ`);
+  }
+}
+
+// The texts of the aria-live region, row by row, each with its language.
+async function said(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#said span')].map((s) => s.lang + ':' + s.textContent.trim()));
+}
+
+async function expectSaid(page, wanted) {
+  await until(`the screen reader's texts to be ${wanted.join(' | ')}`, async () => {
+    const texts = await said(page);
+    return wanted.every((text) => texts.includes(text));
+  }, 5000).catch(async (error) => { throw new Error(error.message + '; they are ' + (await said(page)).join(' | ')); });
+}
+
+const record = (page) => page.evaluate(() => ({ ...window.pelvorinPage, timers: { ...window.pelvorinTimers } }));
+
+async function ctrlPress(page, key, alt) {
+  await page.keyboard.down('Control');
+  if (alt) await page.keyboard.down('Alt');
+  await page.keyboard.press(key);
+  if (alt) await page.keyboard.up('Alt');
+  await page.keyboard.up('Control');
+}
+
+async function expectMoving(page) {
+  const first = (await record(page)).framesShown;
+  await until('the intro to move', async () => (await record(page)).framesShown >= first + 5, 5000);
+}
+
+// --- the cases -------------------------------------------------------------------------------
+const cases = {
+  // play.replay: out of the intro, a beep at Up, a cast at 90 that misses, Ctrl+Break at the wait.
+  async play(browser, url) {
+    const snap = replay(path.join(windowScripts, 'play.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    await expectSaid(page, ['fi:ZORViK GaMeS', 'fi:Presents', 'fi:Pelvorin SiMULAATiO']);
+    await page.keyboard.press('Space');
+    await expectScreen(page, snap('turn.png'), 'turn.png');
+    await expectSaid(page, ['fi:KALAT : 0', 'fi:Heittokulma :']);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.type('90');
+    await expectScreen(page, snap('angle.png'), 'angle.png');
+    await expectSaid(page, ['fi:Heittokulma : 90']);
+    await page.keyboard.press('Enter');
+    await expectScreen(page, snap('miss.png'), 'miss.png');
+    await expectSaid(page, ['fi:HITTO... Meni ohi', 'fi:Paina ENTER jatkaaksesi']);
+    await ctrlPress(page, 'Pause');
+    // The stop is the replay's down to "*Break*"; the page then asks for a key below it.
+    const final = snap('final.png');
+    await expectScreen(page, final, 'the break', 16 * 20);
+    await expectSaid(page, ['en:*Break*', 'en:Hit any key to return to system']);
+    assert.deepStrictEqual(page.problems, []);
+  },
+
+  // typing.replay: 200 keys at the angle prompt as fast as they come, none lost.
+  async typing(browser, url) {
+    const snap = replay(path.join(windowScripts, 'typing.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await expectScreen(page, snap('turn.png'), 'turn.png');
+    const keys = fs.readFileSync(path.join(windowScripts, 'typing.replay'), 'utf8').match(/^type (.*)$/m)[1];
+    await page.keyboard.type(keys);
+    await expectScreen(page, snap('typed.png'), 'typed.png');
+  },
+
+  // Ctrl+Break ends on the final screen; a key, and the page offers a new game, which plays.
+  async again(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png');
+    await ctrlPress(page, 'b', true);  // Ctrl+Alt+B, the laptop's Ctrl+Break
+    await expectScreen(page, snap('final.png'), 'the break', 16 * 20);
+    await expectSaid(page, ['fi:Heittokulma : 45', 'en:*Break*', 'en:Hit any key to return to system']);
+    await page.keyboard.press('x');
+    await until('the page to offer a new game', async () => (await record(page)).ended);
+    assert.strictEqual(await page.$eval('#again', (b) => b.hidden), false);
+    await expectScreen(page, snap('final.png'), 'the final screen, still', 16 * 20);
+    await page.keyboard.press('Enter');
+    await until('a second game', async () => (await record(page)).started === 2 && !(await record(page)).ended);
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png in the second game');
+  },
+
+  // The single file, from a file:// address: no server, nothing else loaded.
+  async single(browser) {
+    const snap = replay(path.join(windowScripts, 'play.replay'));
+    const page = await open(browser, 'file://' + path.resolve(buildWeb, 'pelvorin-single.html'));
+    const requests = [];
+    page.on('request', (request) => requests.push(request.url()));
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await expectScreen(page, snap('turn.png'), 'turn.png');
+    assert.deepStrictEqual(requests, [], 'the single file loaded more: ' + requests.join(' '));
+    assert.deepStrictEqual(page.problems, []);
+  },
+
+  // At the angle prompt nothing runs: no timer, no animation frame, no picture; a key wakes it.
+  async asleep(browser, url) {
+    const snap = replay(path.join(windowScripts, 'play.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await expectScreen(page, snap('turn.png'), 'turn.png');
+    await sleep(300);
+    const before = await record(page);
+    await sleep(1500);
+    const after = await record(page);
+    assert.deepStrictEqual(after.timers, before.timers, 'timers asked for while waiting');
+    assert.strictEqual(after.timers.frames, 0, 'animation frames asked for');
+    assert.strictEqual(after.framesShown, before.framesShown, 'pictures shown while waiting');
+    await page.keyboard.type('90');
+    await expectScreen(page, snap('angle.png'), 'angle.png');
+    // Pause holds the game, the next key resumes it unseen.
+    await page.keyboard.press('Pause');
+    await page.keyboard.press('5');
+    await page.keyboard.press('Enter');
+    await expectScreen(page, snap('miss.png'), 'miss.png');
+  },
+
+  // A hidden tab: the intro keeps its beat (35 frames a second) without drawing.
+  async hidden(browser, url) {
+    const page = await open(browser, url, () => {
+      let hidden = false;
+      Object.defineProperty(document, 'hidden', { get: () => hidden });
+      Object.defineProperty(document, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
+      window.pelvorinHide = (value) => { hidden = value; document.dispatchEvent(new Event('visibilitychange')); };
+      const original = window.setTimeout;
+      window.pelvorinBeats = 0;
+      window.setTimeout = function (f, ms, ...rest) { window.pelvorinBeats++; return original.call(this, f, ms, ...rest); };
+    });
+    await expectMoving(page);
+    await page.evaluate(() => window.pelvorinHide(true));
+    await sleep(200);
+    const shown = (await record(page)).framesShown;
+    const beats = await page.evaluate(() => window.pelvorinBeats);
+    await sleep(1000);
+    assert.strictEqual((await record(page)).framesShown, shown, 'drawn while hidden');
+    const beaten = (await page.evaluate(() => window.pelvorinBeats)) - beats;
+    assert.ok(beaten >= 25 && beaten <= 45, `the intro's beat in a hidden tab: ${beaten} in a second, not about 35`);
+    await page.evaluate(() => window.pelvorinHide(false));
+    await until('drawing again', async () => (await record(page)).framesShown > shown, 3000);
+  },
+
+  // Without WebAssembly: one clear line, not a blank page.
+  async 'no-wasm'(browser, url) {
+    const page = await open(browser, url, () => { delete window.WebAssembly; });
+    const line = await until('a line', () => page.$eval('#line', (p) => p.textContent), 5000);
+    assert.match(line, /cannot run WebAssembly/);
+  },
+};
+
+// --- the figures of the README ---------------------------------------------------------------
+async function figures(browser, url) {
+  const out = {};
+  // Bytes loaded, and the time from navigation to the first picture, median of 5 fresh loads.
+  const firsts = [];
+  for (let run = 0; run < 5; ++run) {
+    const page = await browser.newPage();
+    const client = await page.createCDPSession();
+    await client.send('Network.enable');
+    await client.send('Network.setCacheDisabled', { cacheDisabled: true });
+    let bytes = 0;
+    const sizes = {};
+    client.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
+    client.on('Network.responseReceived', (event) => { sizes[event.requestId] = event.response.url; });
+    await page.goto(url);
+    await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
+    firsts.push(await page.evaluate(() => window.pelvorinPage.firstPictureAt));
+    out.bytesLoaded = bytes;
+    await page.close();
+  }
+  firsts.sort((a, b) => a - b);
+  out.firstPictureMs = { median: firsts[2], runs: firsts.map((ms) => Math.round(ms)) };
+
+  const page = await browser.newPage();
+  const client = await page.createCDPSession();
+  await client.send('Performance.enable');
+  const taskSeconds = async () => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  await page.goto(url);
+  await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
+  // The intro for 10 s: pictures a second and the share of a core.
+  await sleep(500);
+  let frames = (await record(page)).framesShown, task = await taskSeconds(), start = Date.now();
+  await sleep(10000);
+  let seconds = (Date.now() - start) / 1000;
+  out.intro = { picturesPerSecond: ((await record(page)).framesShown - frames) / seconds,
+    cpuPercent: 100 * ((await taskSeconds()) - task) / seconds };
+  // Waiting at the angle prompt for 10 s.
+  await page.keyboard.press('Space');
+  await sleep(1000);
+  task = await taskSeconds();
+  start = Date.now();
+  await sleep(10000);
+  seconds = (Date.now() - start) / 1000;
+  out.waitingCpuPercent = 100 * ((await taskSeconds()) - task) / seconds;
+  // Key press to the picture that shows it: the time from the key event to the frame drawn.
+  const delays = [];
+  for (let i = 0; i < 9; ++i) {
+    const shown = (await record(page)).framesShown;
+    await page.evaluate(() => window.addEventListener('keydown', (e) => { window.pelvorinKeyAt = e.timeStamp; }, { once: true }));
+    await page.keyboard.press(String(i % 10));
+    await until('the key shown', async () => (await record(page)).framesShown > shown, 3000);
+    delays.push(await page.evaluate(() => window.pelvorinPage.shownAt - window.pelvorinKeyAt));
+    await sleep(100);
+  }
+  delays.sort((a, b) => a - b);
+  out.keyToPictureMs = { median: delays[4], runs: delays.map((ms) => Math.round(ms * 10) / 10) };
+  const sizes = {};
+  let total = 0, gzipped = 0;
+  for (const name of ['index.html', 'page.css', 'page.js', 'pelvorin.js', 'pelvorin.wasm']) {
+    const bytes = fs.readFileSync(path.join(buildWeb, name));
+    sizes[name] = [bytes.length, zlib.gzipSync(bytes, { level: 9 }).length];
+    total += bytes.length;
+    gzipped += sizes[name][1];
+  }
+  out.files = sizes;
+  out.filesTotal = [total, gzipped];
+  out.singleFile = fs.statSync(path.join(buildWeb, 'pelvorin-single.html')).size;
+  console.log(JSON.stringify(out, null, 2));
+}
+
+(async () => {
+  const run = caseName === 'figures' ? figures : cases[caseName];
+  if (!run) throw new Error('no case ' + caseName + '; cases: figures ' + Object.keys(cases).join(' '));
+  fs.mkdirSync(work, { recursive: true });
+  const server = await serve();
+  const browser = await launch();
+  try {
+    await run(browser, server.url);
+    console.log(caseName + ': passed');
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+})().catch((error) => {
+  console.error('FAIL: ' + (error && error.stack || error));
+  process.exit(1);
+});

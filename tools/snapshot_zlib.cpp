@@ -1,0 +1,34 @@
+// Snapshots through zlib alone (the build has no libpng), the same files as libpng's.
+#include <fstream>
+#include <iterator>
+
+#include "png_codec.hpp"
+#include "snapshot_file.hpp"
+
+namespace pelvorin {
+
+std::optional<std::string> WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
+                                       const std::string& path) {
+    const std::vector<std::uint8_t> png = EncodePng(width, height, rgb);
+    std::ofstream file(path, std::ios::binary);
+    if (!file) return "cannot open " + path + " for writing";
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    file.flush();
+    if (!file) return "cannot write " + path;
+    return std::nullopt;
+}
+
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
+    std::optional<DecodedPng> png = DecodePng(bytes);
+    if (!png) return false;
+    width = png->width;
+    height = png->height;
+    rgb = std::move(png->rgb);
+    return true;
+}
+
+}  // namespace pelvorin
