@@ -13,11 +13,11 @@ namespace {
 
 // USB HID usages, by which the window system numbers its keys.
 namespace usage {
-constexpr int A = 0x04, B = 0x05, C = 0x06, E = 0x08, Q = 0x14, X = 0x1B, Two = 0x1F, Return = 0x28,
-              Quote = 0x34, F11 = 0x44, PrintScreen = 0x46, ScrollLock = 0x47, Pause = 0x48, Home = 0x4A,
-              Delete = 0x4C, NumLock = 0x53, KeypadStar = 0x55, KeypadEnter = 0x58, Keypad1 = 0x59,
-              Keypad2 = 0x5A, Keypad4 = 0x5C, Keypad7 = 0x5F, LeftShift = 0xE1, LeftAlt = 0xE2,
-              RightAlt = 0xE6;
+constexpr int A = 0x04, B = 0x05, C = 0x06, E = 0x08, I = 0x0C, N = 0x11, Q = 0x14, X = 0x1B, Y = 0x1C,
+              Two = 0x1F, Return = 0x28, Comma = 0x36, KeypadPeriod = 0x63, Quote = 0x34, F11 = 0x44,
+              PrintScreen = 0x46, ScrollLock = 0x47, Pause = 0x48, Home = 0x4A, Delete = 0x4C, NumLock = 0x53,
+              KeypadStar = 0x55, KeypadEnter = 0x58, Keypad1 = 0x59, Keypad2 = 0x5A, Keypad4 = 0x5C,
+              Keypad7 = 0x5F, LeftShift = 0xE1, LeftAlt = 0xE2, RightAlt = 0xE6;
 }
 
 constexpr KeyModifiers none{};
@@ -34,10 +34,11 @@ struct Event {
     KeyModifiers modifiers{};
     bool repeat = false;
     std::string text;
+    char letter = 0;  // the letter the layout puts on the key
 };
 
-Event Down(int key, KeyModifiers modifiers = none) {
-    return {Event::Kind::Down, key, modifiers, false, {}};
+Event Down(int key, KeyModifiers modifiers = none, char letter = 0) {
+    return {Event::Kind::Down, key, modifiers, false, {}, letter};
 }
 Event Repeat(int key, KeyModifiers modifiers) {
     return {Event::Kind::Down, key, modifiers, true, {}};
@@ -74,7 +75,7 @@ Seen Play(const std::vector<Event>& events) {
     for (const Event& event : events) {
         switch (event.kind) {
             case Event::Kind::Down:
-                translator.KeyDown(event.usage, event.modifiers, event.repeat);
+                translator.KeyDown(event.usage, event.modifiers, event.repeat, event.letter);
                 break;
             case Event::Kind::Up:
                 translator.KeyUp(event.usage);
@@ -138,6 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlLetterIgnoresStrayText", {Down(usage::C, ctrl), Text("c")}, {Byte(3)}},
         KeyCase{"CtrlShiftBIsCtrlB", {Down(usage::B, ctrlShift)}, {Byte(2)}},
         KeyCase{"AltLetter", {Down(usage::X, leftAlt), Text("x")}, {Ext(0x2D)}},
+        // Dvorak puts C where the PC has I, and X where it has B; German Z where it has Y.
+        KeyCase{"CtrlLetterByTheLayoutsLetter", {Down(usage::I, ctrl, 'c')}, {Byte(3)}},
+        KeyCase{"AltLetterByTheLayoutsLetter", {Down(usage::Y, leftAlt, 'z'), Text("z")}, {Ext(0x2C)}},
+        KeyCase{"CtrlAltBByTheLayoutsLetter", {Down(usage::N, ctrlAlt, 'b')}, {}, true},
+        KeyCase{"CtrlAltOnTheBKeyOfAnotherLetter", {Down(usage::B, ctrlAlt, 'x')}, {}},
+        KeyCase{"PlainLetterByItsText", {Down(usage::I, none, 'c'), Text("c")}, {"c"}},
+        KeyCase{"KeypadDecimalTypesAPointForAComma", {Down(usage::KeypadPeriod), Text(",")}, {"."}},
+        KeyCase{"KeypadDecimalTypesAPoint", {Down(usage::KeypadPeriod), Text(".")}, {"."}},
+        KeyCase{"KeypadDecimalWithoutNumLockIsDel", {Down(usage::KeypadPeriod)}, {Ext(83)}},
+        KeyCase{"CommaKeyStillTypesAComma", {Down(usage::Comma), Text(",")}, {","}},
         KeyCase{"Enter", {Down(usage::Return)}, {Byte(13)}},
         KeyCase{"KeypadEnter", {Down(usage::KeypadEnter)}, {Byte(13)}},
         KeyCase{"KeypadDigitWithNumLock", {Down(usage::Keypad7), Text("7")}, {"7"}},

@@ -4,8 +4,9 @@
 #   window_test.sh CASE GAME REPLAY XPROBE WORKDIR
 #
 # Cases: play, typing, pause, sound, close, close-at-stop, signal, alternative-break, identity,
-# no-display, record-and-play, record-and-play-refused.
-# Exit status 77 (skipped) when Xvfb or xdotool is missing.
+# no-display, record-and-play, record-and-play-refused, options, settings, layouts, wake-ups,
+# desktops, wayland.
+# Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
 case_name=$1 game=$2 replay=$3 xprobe=$4 work=$5
@@ -22,6 +23,8 @@ marked() {
 }
 
 xvfb_pid="" game_pid=""
+# The X servers, window managers and compositors this case started.
+helpers=" "
 cleanup() {
     local pids
     pids=$(marked)
@@ -49,14 +52,15 @@ need_x() {
     command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "no Xvfb or xdotool: skipped"; exit 77; }
 }
 
-# An X server on a display number it chooses itself among the free ones, so cases running at
-# once never meet. 800x600 holds only 1x: the window is 640x480 and its scene pixels are the
-# snapshot's.
+# start_x [WIDTHxHEIGHT]: an X server on a display number it chooses itself among the free
+# ones, so cases running at once never meet. 800x600 holds only 1x: the window is 640x480 and
+# its scene pixels are the snapshot's.
 start_x() {
     need_x
     exec 3>"$work/display"
-    env "$mark" Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    env "$mark" Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
+    helpers+="$xvfb_pid "
     exec 3>&-
     for _ in $(seq 200); do
         [ -s "$work/display" ] && break
@@ -66,16 +70,49 @@ start_x() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# start_game [NAME=VALUE...]: the game, with those in its environment and the options in
-# game_options.
+# start_game [NAME=VALUE...] [-- OPTION...]: the game, with those in its environment and
+# those options, after the options in game_options. Its settings are kept in the case's own
+# folder.
 game_options=()
 start_game() {
+    local settings=() options=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
+    [ $# -gt 0 ] && { shift; options=("$@"); }
     # A desktop's Wayland display, where the tests are run on one, is not ours.
-    env -u WAYLAND_DISPLAY "$mark" "$@" "$game" "${game_options[@]}" >"$work/stdout" 2>"$work/stderr" &
+    env -u WAYLAND_DISPLAY "$mark" XDG_CONFIG_HOME="$work/config" "${settings[@]}" \
+        "$game" "${game_options[@]}" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=$("$xprobe" window Pelvorin 10000) || fail "no window"
-    # No window manager here: the keyboard goes where the focus is put.
+    # Without a window manager the keyboard goes where the focus is put.
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+}
+
+# A window manager that draws frames and title bars, places windows and does full screen.
+start_window_manager() {
+    command -v openbox >/dev/null || { echo "no openbox: skipped"; exit 77; }
+    env "$mark" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    helpers+="$! "
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.05
+    done
+    fail "openbox did not start"
+}
+
+# The window's place and size on the screen: x y width height, and its frame left right top
+# bottom where a window manager has put one round it.
+geometry() {
+    local info frame
+    info=$(xwininfo -id "$window") || fail "no window to measure"
+    frame=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' | tr -d ' ' | tr ',' ' ')
+    echo "$(awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF}
+        /Height:/ {h=$NF} END {print x, y, w, h}' <<<"$info") ${frame:-0 0 0 0}"
+}
+
+expect_size() {
+    local x y width height
+    read -r x y width height _ < <(geometry)
+    [ "${width}x${height}" = "$1" ] || fail "$2: the window is ${width}x${height}, not $1"
 }
 
 # Waits for the game to end; its exit status in $status.
@@ -91,11 +128,13 @@ wait_exit() {
     game_pid=""
 }
 
-# Nothing this case started is still running but the X server.
+# Nothing this case started is still running but the X servers and their helpers.
 expect_nothing_left() {
-    local pid left=""
+    local pid parent left=""
     for pid in $(marked); do
-        [ "$pid" = "$xvfb_pid" ] || left+=" $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))"
+        # A compositor's own clients count as the compositor.
+        parent=$(awk '/^PPid:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+        [[ $helpers == *" $pid "* || $helpers == *" $parent "* ]] || left+=" $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))"
     done
     [ -z "$left" ] || fail "left running:$left"
 }
@@ -177,6 +216,42 @@ go_to() {
         fail "no place $1"
         ;;
     esac
+}
+
+# One line on standard error, and that line is $1 (or begins with it, where $2 is "begins").
+expect_one_line() {
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$3: not one line on standard error"
+    local line
+    line=$(cat "$work/stderr")
+    if [ "$2" = begins ]; then
+        [[ $line == "$1"* ]] || fail "$3: the line is not \"$1...\": $line"
+    else
+        [ "$line" = "$1" ] || fail "$3: the line is not \"$1\": $line"
+    fi
+}
+
+# run_alone OPTION...: the game without any display; its exit status in $status.
+run_alone() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$mark" XDG_CONFIG_HOME="$work/config" \
+        timeout 10 "$game" "$@" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+}
+
+# run_on_x OPTION...: the game on the X display, for options that open no window.
+run_on_x() {
+    env -u WAYLAND_DISPLAY "$mark" XDG_CONFIG_HOME="$work/config" timeout 10 "$game" "$@" \
+        >"$work/stdout" 2>"$work/stderr"
+    status=$?
+}
+
+# Voluntary context switches so far: the game's main thread, then all its threads together.
+wake_ups() {
+    local main all=0 task
+    main=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$game_pid/status")
+    for task in /proc/"$game_pid"/task/*/status; do
+        all=$((all + $(awk '/^voluntary_ctxt_switches/ {print $2}' "$task")))
+    done
+    echo "$main $all"
 }
 
 # Standard error of a run that had nothing to complain about.
@@ -400,7 +475,8 @@ signal)
     run_replay play.replay
     start_x
     for place in intro angle-prompt pause-key; do
-        for signal in INT TERM; do
+        # SIGHUP: the terminal the game was started from has closed.
+        for signal in INT TERM HUP; do
             start_game
             go_to "$place"
             kill -s "$signal" "$game_pid"
@@ -476,6 +552,244 @@ empty DISPLAY WAYLAND_DISPLAY=
 :$number :$number
 nonsense nonsense
 EOF
+    ;;
+options)
+    # Without a display: --help and --version answer on standard output, and nothing else.
+    for option in --help --version; do
+        run_alone "$option"
+        [ "$status" -eq 0 ] || fail "$option: exit status $status, not 0"
+        [ -s "$work/stdout" ] || fail "$option: nothing on standard output"
+        expect_quiet "$option"
+        echo "$option: $(head -n1 "$work/stdout")"
+    done
+    run_alone --help
+    for option in --fullscreen --window "--scale N" --no-sound --help --version; do
+        grep -qe "$option" "$work/stdout" || fail "--help does not name $option"
+    done
+    # A bad command line: one line that names what is wrong, status 2, display or not.
+    while IFS='|' read -r arguments line; do
+        read -ra arguments <<<"$arguments"
+        run_alone "${arguments[@]}"
+        [ "$status" -eq 2 ] || fail "${arguments[*]}: exit status $status, not 2"
+        expect_one_line "pelvorin: $line; see 'pelvorin --help'" exact "${arguments[*]}"
+        [ -s "$work/stdout" ] && fail "${arguments[*]}: output on standard output"
+        echo "${arguments[*]}: $(cat "$work/stderr")"
+    done <<'CASES'
+--bogus|unknown option '--bogus'
+--window --bogus=1|unknown option '--bogus'
+--scale|option '--scale' needs a value
+--scale 0|--scale takes a whole number from 1 to 16, not '0'
+--scale=two|--scale takes a whole number from 1 to 16, not 'two'
+--no-sound=yes|option '--no-sound' takes no value
+lake|unexpected argument 'lake'
+CASES
+    # Good options without a display: the game says only that it has no window.
+    run_alone --fullscreen --scale 2 --no-sound
+    [ "$status" -eq 1 ] || fail "good options, no display: exit status $status, not 1"
+    expect_one_line "pelvorin: cannot open the game's window: " begins "good options, no display"
+
+    # With a display, --help and a bad option open no window either.
+    start_x 1600x1200
+    for options in --help "--scale 0"; do
+        run_on_x $options
+        [ "$options" = --help ] && expected=0 || expected=2
+        [ "$status" -eq "$expected" ] || fail "$options with a display: exit status $status, not $expected"
+        "$xprobe" window Pelvorin 300 >/dev/null 2>&1 && fail "$options opened a window"
+    done
+    # The size: the largest whole multiple that fits, unless --scale asks for another.
+    run_replay play.replay
+    while read -r size options; do
+        start_game -- $options
+        expect_size "$size" "${options:-no options}"
+        [ "$size" = 640x480 ] && go_to angle-prompt
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        echo "${options:-no options}: a ${size} window"
+    done <<'CASES'
+1280x960
+640x480 --scale 1
+640x480 --scale=2 --scale 1
+1920x1440 --scale 3
+CASES
+    # --no-sound: Up, which beeps, sounds nothing.
+    rm -f "$work/sound.raw"
+    start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" -- --no-sound --scale 1
+    go_to angle-prompt
+    xdotool key Up
+    sleep 1
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    if [ -e "$work/sound.raw" ]; then
+        read -r sound flips < <(count_tone "$work/sound.raw")
+        [ "$sound" -eq 0 ] || fail "--no-sound: $sound samples of sound"
+    fi
+    echo "--no-sound: no sound at Up"
+    ;;
+settings)
+    run_replay play.replay
+    start_x
+    start_window_manager
+    file=$work/config/pelvorin/settings
+    # No file yet: a window. Alt+Enter takes it to full screen, which the game keeps as it ends.
+    start_game
+    expect_size 640x480 "the first game"
+    xdotool key alt+Return
+    expect_size 800x600 "Alt+Enter"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    expect_quiet "the first game"
+    grep -qx "fullscreen = yes" "$file" || fail "full screen is not remembered: $(cat "$file")"
+    [ "$(ls -A "$(dirname "$file")")" = settings ] || fail "beside the settings: $(ls -A "$(dirname "$file")")"
+    echo "remembered: $(grep -v '^#' "$file" | tr '\n' ' ')"
+    # The next game starts in full screen.
+    start_game
+    expect_size 800x600 "the next game"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    # --window, for one game: a window, and the file as it was.
+    cp "$file" "$work/settings.before"
+    start_game -- --window
+    expect_size 640x480 "--window"
+    go_to angle-prompt
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    cmp -s "$file" "$work/settings.before" || fail "--window changed the settings: $(cat "$file")"
+    echo "--window: a window, the settings as they were"
+    # Garbage: one line that names the file; what can be read counts, defaults for the rest.
+    { printf 'fullscreen = yes\n\001\002 garbage\n'; head -c 2000 /dev/urandom; } >"$file"
+    start_game
+    expect_size 800x600 "the garbage file's good line"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    expect_one_line "pelvorin: $file: line 2 is not a setting, skipped" exact "a garbage file"
+    head -c 4000 /dev/urandom | tr -d '=' >"$file"
+    start_game
+    expect_size 640x480 "a garbage file"
+    go_to angle-prompt
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    expect_one_line "pelvorin: $file: line " begins "a garbage file"
+    echo "garbage: $(cat "$work/stderr")"
+    # A folder where the file should be: one line as the game starts, one as it cannot keep
+    # what the player changed; the game plays all the same.
+    rm -f "$file" && mkdir -p "$file"
+    start_game
+    go_to angle-prompt
+    xdotool key alt+Return
+    expect_size 800x600 "Alt+Enter"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    [ "$(wc -l <"$work/stderr")" -eq 2 ] || fail "a folder for a file: not two lines: $(cat "$work/stderr")"
+    echo "a folder for a file: $(tr '\n' '|' <"$work/stderr")"
+    ;;
+layouts)
+    # A number typed on the main row and on the keypad (with Num Lock), read back from the
+    # window's picture; Ctrl+C and Ctrl+Alt+B by the key that types C and B in the layout.
+    command -v setxkbmap >/dev/null || { echo "no setxkbmap: skipped"; exit 77; }
+    run_replay layouts.replay --final ctrl-c.png
+    run_replay stop.replay --final break.png
+    start_x
+    for layout in us fi de fr "us dvorak"; do
+        read -r name variant <<<"$layout"
+        setxkbmap -layout "$name" ${variant:+-variant "$variant"} || fail "setxkbmap $layout"
+        start_game
+        xdotool key space
+        xdotool type 1
+        xdotool key KP_2 KP_Decimal KP_5
+        expect_screen typed-line.png
+        xdotool key ctrl+c
+        "$xprobe" match-top "$window" "$work/ctrl-c.png" $((20 * 16)) 10000 "$work/seen-ctrl-c.ppm" ||
+            fail "$layout: Ctrl+C does not stop the game"
+        xdotool key space
+        expect_clean_end
+        start_game
+        go_to typed-45
+        xdotool key ctrl+alt+b
+        expect_break
+        xdotool key space
+        expect_clean_end
+        echo "$layout: 12.5 typed, Ctrl+C and Ctrl+Alt+B stop the game"
+    done
+    ;;
+wake-ups)
+    # Waiting at the prompt, the game sleeps until something happens.
+    run_replay play.replay
+    start_x
+    start_game
+    go_to angle-prompt
+    sleep 1
+    read -r main_before all_before < <(wake_ups)
+    sleep 10
+    read -r main_after all_after < <(wake_ups)
+    main=$((main_after - main_before)) all=$((all_after - all_before))
+    echo "at the angle prompt for 10 s: $main wake-ups of the main thread, $all of all its threads"
+    [ "$main" -le 1 ] && [ "$all" -le 1 ] || fail "$main wake-ups of the main thread, $all of all, in 10 s"
+    # And it still answers at once.
+    xdotool type 90
+    xdotool key Return
+    expect_screen miss.png
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    ;;
+desktops)
+    # A desktop no bigger than the scene: the window and its frame fit, 4:3, below 1x.
+    start_x 640x480
+    start_window_manager
+    start_game
+    read -r x y width height left right top bottom < <(geometry)
+    echo "640x480 desktop: a ${width}x${height} window at $x,$y, its frame $left $right $top $bottom"
+    [ "$top" -gt 0 ] || fail "no frame to count"
+    [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + width + right)) -le 640 ] &&
+        [ $((y + height + bottom)) -le 480 ] || fail "the window and its frame do not fit 640x480"
+    [ $((width * 3)) -eq $((height * 4)) ] || fail "${width}x${height} is not 4:3"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    # 1280x1024: 2x with its frame is too wide, so 1x. The window manager places each game:
+    # two of them side by side rather than one on top of the other.
+    start_x 1280x1024
+    start_window_manager
+    start_game
+    first_pid=$game_pid first_window=$window
+    expect_size 640x480 "1280x1024 desktop"
+    xprop -id "$window" WM_NORMAL_HINTS | grep -q "specified location" && fail "the game claims a position"
+    read -r x1 y1 _ < <(geometry)
+    start_game
+    read -r x2 y2 _ < <(geometry)
+    echo "1280x1024 desktop: two games at $x1,$y1 and $x2,$y2"
+    [ "$x1,$y1" != "$x2,$y2" ] || fail "both games at $x1,$y1"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    game_pid=$first_pid window=$first_window
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    ;;
+wayland)
+    command -v weston >/dev/null || { echo "no weston: skipped"; exit 77; }
+    mkdir -m 700 "$work/runtime"
+    # A compositor of its own: headless, no graphics card, no input devices.
+    env "$mark" XDG_RUNTIME_DIR="$work/runtime" weston --backend=headless-backend.so --socket=pelvorin \
+        --idle-time=0 --no-config >"$work/weston.log" 2>&1 &
+    helpers+="$! "
+    for _ in $(seq 200); do
+        [ -S "$work/runtime/pelvorin" ] && break
+        sleep 0.05
+    done
+    [ -S "$work/runtime/pelvorin" ] || fail "weston did not start: $(tail -n 5 "$work/weston.log")"
+    env -u DISPLAY "$mark" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=pelvorin \
+        XDG_CONFIG_HOME="$work/config" timeout 10 "$game" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    echo "Wayland alone: status $status: $(cat "$work/stderr")"
+    [ "$status" -eq 1 ] || fail "Wayland alone: exit status $status, not 1"
+    expect_one_line "pelvorin: cannot open the game's window: " begins "Wayland alone"
+    # With an X display as well, the game plays there.
+    run_replay play.replay
+    start_x
+    start_game XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=pelvorin
+    go_to angle-prompt
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    expect_quiet "Wayland and X"
+    echo "Wayland and X: the game plays on X"
     ;;
 *)
     echo "unknown case $case_name" >&2

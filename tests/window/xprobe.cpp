@@ -20,11 +20,14 @@
 //   close ID                asks the window to close, as a window manager's close button does
 //   picture NAME MS         waits for a window titled NAME to show anything but black; prints
 //                           the wall-clock time of that in nanoseconds (as date +%s%N)
+//   numlock on|off          locks Num Lock on or off, as its key would
 //
 // A NAME ending in * stands for every title that begins with the rest.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -79,15 +82,23 @@ bool NameMatches(const std::string& title, const std::string& name) {
     return title == name;
 }
 
-std::optional<Window> FindWindow(const std::string& name) {
-    Window root = DefaultRootWindow(display), parent, *children = nullptr;
+// Under a window manager the game's window is inside the frame the manager drew round it.
+std::optional<Window> FindWindowIn(Window under, const std::string& name, int depth) {
+    Window root, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return std::nullopt;
+    badWindow = false;
+    if (!XQueryTree(display, under, &root, &parent, &children, &count) || badWindow) return std::nullopt;
     std::optional<Window> found;
     for (unsigned i = 0; i < count && !found; ++i)
         if (NameMatches(NameOf(children[i]), name) && Viewable(children[i])) found = children[i];
+    for (unsigned i = 0; i < count && !found && depth > 0; ++i)
+        found = FindWindowIn(children[i], name, depth - 1);
     if (children) XFree(children);
     return found;
+}
+
+std::optional<Window> FindWindow(const std::string& name) {
+    return FindWindowIn(DefaultRootWindow(display), name, 2);
 }
 
 std::optional<Image> Capture(Window window) {
@@ -427,12 +438,21 @@ int WaitForPicture(const std::string& name, long milliseconds) {
     return 1;
 }
 
+int NumLock(const std::string& state) {
+    const unsigned mask = XkbKeysymToModifiers(display, XK_Num_Lock);
+    if (!mask || (state != "on" && state != "off")) return 2;
+    XkbLockModifiers(display, XkbUseCoreKbd, mask, state == "on" ? mask : 0);
+    XSync(display, False);
+    return 0;
+}
+
 int Usage() {
     std::fprintf(
         stderr,
         "usage: pelvorin-xprobe window NAME MS | gone ID MS | match ID PNG MS [OUT] |"
         " match-top ID PNG ROWS MS [OUT] | match-but ID PNG TOP ROWS MS [OUT] |"
-        " shown ID PNG MS [TOP ROWS] | moving ID MS | still ID HOLD MS | close ID | picture NAME MS\n");
+        " shown ID PNG MS [TOP ROWS] | moving ID MS | still ID HOLD MS | close ID | picture NAME MS |"
+        " numlock on|off\n");
     return 2;
 }
 
@@ -471,6 +491,8 @@ int main(int argc, char** argv) {
         status = Close(id(2));
     else if (command == "picture" && argc == 4)
         status = WaitForPicture(argv[2], number(3));
+    else if (command == "numlock" && argc == 3)
+        status = NumLock(argv[2]);
     else
         status = Usage();
     XCloseDisplay(display);

@@ -136,8 +136,13 @@ struct SdlHost::Window {
     WindowSize openedSize;    // the window's size as the game chose it
     WindowSize windowedSize;  // its size out of full screen, as last seen
     bool startedFullscreen = false;
-    bool fitted = false;      // the window has been made to fit the desktop with its frame
-    bool fitPending = false;  // to be done once the window is out of full screen
+    // The window is made to fit the desktop with its frame once it is out of full screen. The
+    // window manager tells the frame's size a moment after it has put the window up, and
+    // resizes it then: until the frame is known (for a second at most, and never after the
+    // player's first key) every new size is fitted again.
+    bool fitted = false;
+    bool fitting = false;
+    Pacer::Time fittingEnds{};
 
     SDL_Window* window = nullptr;
     // With a graphics card: the frame as a texture, blown up by whole multiples on the card.
@@ -279,7 +284,7 @@ struct SdlHost::Window {
     // The size asked for on the command line, else the remembered one or the desktop's best,
     // in the usable part of the desktop less the window's frame. The frame counts once the
     // window exists and the window manager has said how big it is.
-    WindowSize SizeForDesktop() {
+    WindowSize SizeForDesktop(bool* framed = nullptr) {
         if (plan.scale) return {sceneWidth * *plan.scale, sceneHeight * *plan.scale};
         const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
         SDL_Rect usable{};
@@ -287,6 +292,7 @@ struct SdlHost::Window {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
             top = left = bottom = right = 0;
+        if (framed) *framed = top || left || bottom || right;
         const int width = usable.w - left - right, height = usable.h - top - bottom;
         return plan.size ? FittedSize(*plan.size, width, height) : OpeningSize(width, height);
     }
@@ -295,7 +301,7 @@ struct SdlHost::Window {
     void Show() {
         SDL_ShowWindow(window);
         shown = true;
-        if (!startedFullscreen) Fit();
+        if (!startedFullscreen) StartFitting();
     }
 
     void NewMode(const Frame& mode) {
@@ -417,16 +423,25 @@ struct SdlHost::Window {
         const bool leaving = Fullscreen();
         SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         // A game that started in full screen has not yet had its window's frame counted.
-        if (leaving && !fitted) fitPending = true;
+        if (leaving && !fitted) StartFitting();
         repaint = true;
     }
 
     // Smaller if the window with its frame does not fit the desktop.
+    void StartFitting() {
+        fitted = fitting = true;
+        fittingEnds = Clock() + std::chrono::seconds(1);
+        Fit();
+    }
+
     void Fit() {
-        fitted = true;
-        fitPending = false;
-        if (plan.scale) return;
-        const WindowSize size = SizeForDesktop();
+        if (plan.scale || Clock() > fittingEnds) {
+            fitting = false;
+            return;
+        }
+        bool framed = false;
+        const WindowSize size = SizeForDesktop(&framed);
+        if (framed) fitting = false;
         WindowSize now;
         SDL_GetWindowSize(window, &now.width, &now.height);
         if (size.width < now.width || size.height < now.height) {
@@ -451,7 +466,7 @@ struct SdlHost::Window {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         if (window && !Fullscreen()) {
                             windowedSize = {event.window.data1, event.window.data2};
-                            if (fitPending) Fit();
+                            if (fitting) Fit();
                         }
                         repaint = true;
                         break;
@@ -464,6 +479,7 @@ struct SdlHost::Window {
                 repaint = true;
                 break;
             case SDL_KEYDOWN: {
+                fitting = false;
                 // The letter the layout puts on the key, for Ctrl and Alt with a letter.
                 const SDL_Keycode symbol = event.key.keysym.sym;
                 const char letter = symbol >= SDLK_a && symbol <= SDLK_z ? static_cast<char>(symbol) : 0;
