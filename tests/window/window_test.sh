@@ -753,14 +753,18 @@ desktops)
     expect_size 640x480 "1280x1024 desktop"
     xprop -id "$window" WM_NORMAL_HINTS | grep -q "specified location" && fail "the game claims a position"
     read -r x1 y1 _ < <(geometry)
-    start_game
+    # The second game's window: both are called Pelvorin.
+    env -u WAYLAND_DISPLAY "$mark" XDG_CONFIG_HOME="$work/config" "$game" >"$work/stdout" 2>"$work/stderr" &
+    game_pid=$!
+    window=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$game_pid" --name '^Pelvorin$' | head -n1)
+    [ -n "$window" ] || fail "no window for the second game"
     read -r x2 y2 _ < <(geometry)
     echo "1280x1024 desktop: two games at $x1,$y1 and $x2,$y2"
     [ "$x1,$y1" != "$x2,$y2" ] || fail "both games at $x1,$y1"
-    kill -s TERM "$game_pid"
-    expect_clean_end
+    kill -s TERM "$game_pid" "$first_pid"
+    wait_exit 10
+    [ "$status" -eq 0 ] || fail "the second game: exit status $status, not 0"
     game_pid=$first_pid window=$first_window
-    kill -s TERM "$game_pid"
     expect_clean_end
     ;;
 wayland)

@@ -2,7 +2,11 @@
 #include "platform/sdl/placing.hpp"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include <chrono>
+#include <thread>
 
 namespace pelvorin {
 
@@ -18,6 +22,71 @@ void LeavePlacingToWindowManager(SDL_Window* window) {
         XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
     }
     XFree(hints);
+}
+
+namespace {
+
+std::optional<FrameExtents> FrameExtentsOf(Display* display, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<FrameExtents> frame;
+    if (XGetWindowProperty(display, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count == 4) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        frame = FrameExtents{static_cast<int>(values[0]), static_cast<int>(values[1]),
+                             static_cast<int>(values[2]), static_cast<int>(values[3])};
+    }
+    if (data) XFree(data);
+    return frame;
+}
+
+bool Supported(Display* display, Atom wanted) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+}  // namespace
+
+std::optional<FrameExtents> FrameBeforeShowing(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    Display* display = info.info.x11.display;
+    const Window x11 = info.info.x11.window;
+    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    if (!Supported(display, request)) return std::nullopt;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = x11;
+    event.xclient.message_type = request;
+    event.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+    // The answer is a property on the window; a window manager that says it gives one does so
+    // at once, so a tenth of a second is plenty.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (;;) {
+        if (const auto frame = FrameExtentsOf(display, x11, extents)) return frame;
+        if (std::chrono::steady_clock::now() > giveUp) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 }  // namespace pelvorin

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 namespace pelvorin {
 
 // SDL tells an X window manager that the player chose where the window stands, even when
@@ -10,5 +12,13 @@ namespace pelvorin {
 // the other. This takes the claim back, for a window not yet shown: the window manager places
 // it. Elsewhere it does nothing.
 void LeavePlacingToWindowManager(SDL_Window* window);
+
+struct FrameExtents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// The frame an X window manager will draw round the window, asked for before the window is
+// shown, so that it can be shown at a size that fits; none where no window manager answers.
+std::optional<FrameExtents> FrameBeforeShowing(SDL_Window* window);
 
 }  // namespace pelvorin

@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/placing.hpp"
+#include "platform/sdl/wayland.hpp"
+#include "platform/sdl/window_icon.hpp"
 #include "platform/window/keys.hpp"
 #include "platform/window/pacing.hpp"
 #include "platform/window/picture.hpp"
-#include "platform/sdl/window_icon.hpp"
-#include "platform/sdl/placing.hpp"
 #include "screen/keyboard.hpp"
 
 namespace pelvorin {
@@ -83,10 +84,15 @@ KeyModifiers ModifiersOf(Uint16 mod) {
 // drawing off screen, and the game would run on unseen. Wayland is asked only where it could
 // be found, in the session's runtime folder or by a full path, or its library complains on
 // standard error. SDL_VIDEODRIVER still decides.
+// A Wayland display without a keyboard is passed over, and the reason kept for the one line.
+std::optional<std::string> waylandUnfit;
+
 void ChooseVideoDrivers() {
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
-    const bool wayland = (runtime && *runtime) || (socket && socket[0] == '/');
+    bool wayland = (runtime && *runtime) || (socket && socket[0] == '/');
+    if (wayland) waylandUnfit = WaylandUnfit();
+    if (waylandUnfit) wayland = false;
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string_view name = SDL_GetVideoDriver(i);
@@ -122,6 +128,7 @@ std::string NoWindow() {
         failure += std::string("cannot reach the X display ") + x11;
     else
         failure += "DISPLAY is not set";
+    if (waylandUnfit) return failure + "; " + *waylandUnfit;
     if (wayland && *wayland) failure += std::string(", nor the Wayland display ") + wayland;
     return failure + " (" + SDL_GetError() + ")";
 }
@@ -284,14 +291,17 @@ struct SdlHost::Window {
     // The size asked for on the command line, else the remembered one or the desktop's best,
     // in the usable part of the desktop less the window's frame. The frame counts once the
     // window exists and the window manager has said how big it is.
-    WindowSize SizeForDesktop(bool* framed = nullptr) {
+    WindowSize SizeForDesktop(bool* framed = nullptr, std::optional<FrameExtents> frame = std::nullopt) {
         if (plan.scale) return {sceneWidth * *plan.scale, sceneHeight * *plan.scale};
         const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, sceneWidth, sceneHeight};
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        if (frame) {
+            top = frame->top, left = frame->left, bottom = frame->bottom, right = frame->right;
+        } else if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
             top = left = bottom = right = 0;
+        }
         if (framed) *framed = top || left || bottom || right;
         const int width = usable.w - left - right, height = usable.h - top - bottom;
         return plan.size ? FittedSize(*plan.size, width, height) : OpeningSize(width, height);
@@ -299,6 +309,14 @@ struct SdlHost::Window {
 
     // Window managers tell the frame's size only once the window is up.
     void Show() {
+        // The frame asked for first, where the window manager tells it: the window is then
+        // shown at its size, and placed as what it is.
+        if (!startedFullscreen && !plan.scale)
+            if (const auto frame = FrameBeforeShowing(window)) {
+                const WindowSize size = SizeForDesktop(nullptr, frame);
+                SDL_SetWindowSize(window, size.width, size.height);
+                openedSize = windowedSize = size;
+            }
         SDL_ShowWindow(window);
         shown = true;
         if (!startedFullscreen) StartFitting();
