@@ -54,11 +54,12 @@ need_x() {
 
 # start_x [WIDTHxHEIGHT]: an X server on a display number it chooses itself among the free
 # ones, so cases running at once never meet. 800x600 holds only 1x: the window is 640x480 and
-# its scene pixels are the snapshot's.
+# its scene pixels are the snapshot's. Without -noreset the server would start afresh, with its
+# first keyboard layout, whenever its last client leaves.
 start_x() {
     need_x
     exec 3>"$work/display"
-    env "$mark" Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    env "$mark" Xvfb -displayfd 3 -screen 0 "${1:-800x600}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     helpers+="$xvfb_pid "
     exec 3>&-
@@ -692,10 +693,15 @@ layouts)
     for layout in us fi de fr "us dvorak"; do
         read -r name variant <<<"$layout"
         setxkbmap -layout "$name" ${variant:+-variant "$variant"} || fail "setxkbmap $layout"
+        setxkbmap -query | grep -qx "variant: *$variant" || [ -z "$variant" ] || fail "$layout not taken"
+        # What the layout makes of the keypad's decimal key with Num Lock: a point or a comma.
+        decimal=$(xkbcomp -w0 "$DISPLAY" - 2>/dev/null | tr -d '\n' | grep -o 'key <KPDL> {[^}]*}' |
+            grep -o 'KP_[A-Za-z]*' | tail -n1)
+        [ -n "$decimal" ] || fail "$layout: no keypad decimal key"
         start_game
         xdotool key space
         xdotool type 1
-        xdotool key KP_2 KP_Decimal KP_5
+        xdotool key KP_2 "$decimal" KP_5
         expect_screen typed-line.png
         xdotool key ctrl+c
         "$xprobe" match-top "$window" "$work/ctrl-c.png" $((20 * 16)) 10000 "$work/seen-ctrl-c.ppm" ||
@@ -708,7 +714,7 @@ layouts)
         expect_break
         xdotool key space
         expect_clean_end
-        echo "$layout: 12.5 typed, Ctrl+C and Ctrl+Alt+B stop the game"
+        echo "$layout: 12.5 typed (the keypad's key is $decimal), Ctrl+C and Ctrl+Alt+B stop the game"
     done
     ;;
 wake-ups)
@@ -770,30 +776,44 @@ desktops)
 wayland)
     command -v weston >/dev/null || { echo "no weston: skipped"; exit 77; }
     mkdir -m 700 "$work/runtime"
-    # A compositor of its own: headless, no graphics card, no input devices.
-    env "$mark" XDG_RUNTIME_DIR="$work/runtime" weston --backend=headless-backend.so --socket=pelvorin \
-        --idle-time=0 --no-config >"$work/weston.log" 2>&1 &
-    helpers+="$! "
-    for _ in $(seq 200); do
-        [ -S "$work/runtime/pelvorin" ] && break
-        sleep 0.05
-    done
-    [ -S "$work/runtime/pelvorin" ] || fail "weston did not start: $(tail -n 5 "$work/weston.log")"
-    env -u DISPLAY "$mark" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=pelvorin \
-        XDG_CONFIG_HOME="$work/config" timeout 10 "$game" >"$work/stdout" 2>"$work/stderr"
-    status=$?
-    echo "Wayland alone: status $status: $(cat "$work/stderr")"
-    [ "$status" -eq 1 ] || fail "Wayland alone: exit status $status, not 1"
-    expect_one_line "pelvorin: cannot open the game's window: " begins "Wayland alone"
-    # With an X display as well, the game plays there.
-    run_replay play.replay
+    # start_weston SOCKET BACKEND [OPTION...]: a compositor of the case's own.
+    start_weston() {
+        env "$mark" XDG_RUNTIME_DIR="$work/runtime" weston --socket="$1" --backend="$2" "${@:3}" \
+            --idle-time=0 --no-config >"$work/weston-$1.log" 2>&1 &
+        helpers+="$! "
+        for _ in $(seq 200); do
+            [ -S "$work/runtime/$1" ] && return 0
+            sleep 0.05
+        done
+        fail "weston did not start: $(tail -n 5 "$work/weston-$1.log")"
+    }
+    # run_on_wayland SOCKET WHAT: the game on that Wayland display alone; one line and status 1.
+    run_on_wayland() {
+        env -u DISPLAY "$mark" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$1" \
+            XDG_CONFIG_HOME="$work/config" timeout 10 "$game" >"$work/stdout" 2>"$work/stderr"
+        status=$?
+        echo "$2: status $status: $(cat "$work/stderr")"
+        [ "$status" -eq 1 ] || fail "$2: exit status $status, not 1"
+        expect_one_line "pelvorin: $3" begins "$2"
+        expect_nothing_left
+    }
+    # Headless: no input devices, so no keyboard (and no graphics card).
+    start_weston headless headless-backend.so
+    run_on_wayland headless "Wayland without a keyboard" "cannot open the game's window: DISPLAY is not set; "
+    # In a window on X, drawn by the processor: a keyboard, but no OpenGL to draw a window with.
     start_x
-    start_game XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=pelvorin
-    go_to angle-prompt
-    kill -s TERM "$game_pid"
-    expect_clean_end
-    expect_quiet "Wayland and X"
-    echo "Wayland and X: the game plays on X"
+    start_weston pixman x11-backend.so --use-pixman
+    run_on_wayland pixman "Wayland without OpenGL" "cannot draw into the game's window: a Wayland window is"
+    # With the X display as well, the game plays there, whichever Wayland display it was given.
+    run_replay play.replay
+    for socket in headless pixman; do
+        start_game XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$socket"
+        go_to angle-prompt
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        expect_quiet "Wayland ($socket) and X"
+        echo "Wayland ($socket) and X: the game plays on X"
+    done
     ;;
 *)
     echo "unknown case $case_name" >&2

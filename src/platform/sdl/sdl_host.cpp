@@ -87,12 +87,24 @@ KeyModifiers ModifiersOf(Uint16 mod) {
 // A Wayland display without a keyboard is passed over, and the reason kept for the one line.
 std::optional<std::string> waylandUnfit;
 
+// libdecor draws a Wayland window's title bar through a plugin; without one it does nothing
+// but complain on standard error.
+bool TitleBarsCanBeDrawn() {
+    const char* chosen = SDL_getenv("LIBDECOR_PLUGIN_DIR");
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(chosen && *chosen ? chosen : PELVORIN_LIBDECOR_PLUGINS, error))
+        if (entry.path().extension() == ".so") return true;
+    return false;
+}
+
 void ChooseVideoDrivers() {
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
     bool wayland = (runtime && *runtime) || (socket && socket[0] == '/');
     if (wayland) waylandUnfit = WaylandUnfit();
     if (waylandUnfit) wayland = false;
+    if (wayland && !TitleBarsCanBeDrawn()) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const std::string_view name = SDL_GetVideoDriver(i);
@@ -111,8 +123,8 @@ std::string Failure(const char* what) {
     // says nothing when none would start.
     if (reason.empty() && driver == "wayland")
         return std::string(what) +
-               ": the Wayland display has no way to draw but a graphics library, and none "
-               "would start (no graphics driver; with DISPLAY set the game uses X)";
+               ": a Wayland window is drawn only through OpenGL, and none would start here (no graphics "
+               "driver); with DISPLAY set the game plays through X";
     return std::string(what) + ": " + std::string(reason.empty() ? "no reason given" : reason);
 }
 
