@@ -631,15 +631,19 @@ settings)
     start_x
     start_window_manager
     file=$work/config/pelvorin/settings
-    # No file yet: a window. Alt+Enter takes it to full screen, which the game keeps as it ends.
+    # No file yet: a window. The player makes it smaller, then Alt+Enter takes it to full
+    # screen; the game keeps both as it ends.
     start_game
     expect_size 640x480 "the first game"
+    xdotool windowsize "$window" 500 375
+    expect_size 500x375 "the window made smaller"
     xdotool key alt+Return
     expect_size 800x600 "Alt+Enter"
     kill -s TERM "$game_pid"
     expect_clean_end
     expect_quiet "the first game"
     grep -qx "fullscreen = yes" "$file" || fail "full screen is not remembered: $(cat "$file")"
+    grep -qx "size = 500x375" "$file" || fail "the window's size is not remembered: $(cat "$file")"
     [ "$(ls -A "$(dirname "$file")")" = settings ] || fail "beside the settings: $(ls -A "$(dirname "$file")")"
     echo "remembered: $(grep -v '^#' "$file" | tr '\n' ' ')"
     # The next game starts in full screen.
@@ -647,11 +651,10 @@ settings)
     expect_size 800x600 "the next game"
     kill -s TERM "$game_pid"
     expect_clean_end
-    # --window, for one game: a window, and the file as it was.
+    # --window, for one game: a window of the size it was left at, and the file as it was.
     cp "$file" "$work/settings.before"
     start_game -- --window
-    expect_size 640x480 "--window"
-    go_to angle-prompt
+    expect_size 500x375 "--window"
     kill -s TERM "$game_pid"
     expect_clean_end
     cmp -s "$file" "$work/settings.before" || fail "--window changed the settings: $(cat "$file")"
@@ -682,6 +685,15 @@ settings)
     expect_clean_end
     [ "$(wc -l <"$work/stderr")" -eq 2 ] || fail "a folder for a file: not two lines: $(cat "$work/stderr")"
     echo "a folder for a file: $(tr '\n' '|' <"$work/stderr")"
+    # A position written in by hand: the window opens there (its frame's corner, or the window's).
+    rm -rf "$file" && printf 'position = 40,50\n' >"$file"
+    start_game
+    read -r x y width height left right top bottom < <(geometry)
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    [ "$x" -ge 40 ] && [ "$x" -le $((40 + left)) ] && [ "$y" -ge 50 ] && [ "$y" -le $((50 + top)) ] ||
+        fail "position = 40,50: the window is at $x,$y (its frame $left $right $top $bottom)"
+    echo "position = 40,50: the window at $x,$y inside its frame"
     ;;
 layouts)
     # A number typed on the main row and on the keypad (with Num Lock), read back from the
@@ -718,17 +730,19 @@ layouts)
     done
     ;;
 wake-ups)
-    # Waiting at the prompt, the game sleeps until something happens.
+    # Waiting at the prompt, the game sleeps until something happens: also with a sound
+    # device, after a beep (Up) has sounded on it.
     run_replay play.replay
     start_x
-    start_game
+    start_game SDL_AUDIODRIVER=dummy
     go_to angle-prompt
+    xdotool key Up
     sleep 1
     read -r main_before all_before < <(wake_ups)
     sleep 10
     read -r main_after all_after < <(wake_ups)
     main=$((main_after - main_before)) all=$((all_after - all_before))
-    echo "at the angle prompt for 10 s: $main wake-ups of the main thread, $all of all its threads"
+    echo "at the angle prompt for 10 s, after a beep: $main wake-ups of the main thread, $all of all its threads"
     [ "$main" -le 1 ] && [ "$all" -le 1 ] || fail "$main wake-ups of the main thread, $all of all, in 10 s"
     # And it still answers at once.
     xdotool type 90

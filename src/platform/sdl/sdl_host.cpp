@@ -187,6 +187,7 @@ struct SdlHost::Window {
     bool left = false;
     bool leaveSent = false;
 
+    bool mayBeep = false;  // there is a sound driver, and its device has not failed to open
     SDL_AudioDeviceID speaker = 0;
     std::vector<Sint16> beepSamples;
     Pacer::Time beepEnds{};
@@ -494,7 +495,7 @@ struct SdlHost::Window {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        if (window && !Fullscreen()) {
+                        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window && !Fullscreen()) {
                             windowedSize = {event.window.data1, event.window.data2};
                             if (fitting) Fit();
                         }
@@ -587,23 +588,31 @@ struct SdlHost::Window {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pelvorin");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-        SDL_AudioSpec wanted{};
-        wanted.freq = sampleRate;
-        wanted.format = AUDIO_S16SYS;
-        wanted.channels = 1;
-        wanted.samples = 512;
-        speaker = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-        if (!speaker) return;
+        mayBeep = true;
         const int count = sampleRate * beepMilliseconds / 1000;
         beepSamples.resize(count);
         for (int i = 0; i < count; ++i)
             beepSamples[i] = (i * 2 * beepFrequency / sampleRate) % 2 ? -beepAmplitude : beepAmplitude;
     }
 
-    // A running audio device costs a wake-up every few milliseconds: it runs only for a beep.
+    // An open audio device keeps a thread of SDL's waking every few milliseconds, even paused:
+    // the device is open only while a beep sounds. One that will not open is not asked again.
+    bool OpenDevice() {
+        if (speaker || !mayBeep) return speaker != 0;
+        SDL_AudioSpec wanted{};
+        wanted.freq = sampleRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = 512;
+        speaker = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        mayBeep = speaker != 0;
+        return mayBeep;
+    }
+
     void QuietenSpeaker() {
         if (sounding && Clock() >= beepEnds && SDL_GetQueuedAudioSize(speaker) == 0) {
-            SDL_PauseAudioDevice(speaker, 1);
+            SDL_CloseAudioDevice(speaker);
+            speaker = 0;
             sounding = false;
         }
     }
@@ -695,7 +704,7 @@ TimeOfDay SdlHost::Now() {
 void SdlHost::Beep() {
     Window& w = *window_;
     // A beep already sounding is not lengthened: a held key must not queue up seconds of tone.
-    if (!w.speaker || w.sounding) return;
+    if (w.sounding || !w.OpenDevice()) return;
     SDL_QueueAudio(w.speaker, w.beepSamples.data(),
                    static_cast<Uint32>(w.beepSamples.size() * sizeof(Sint16)));
     SDL_PauseAudioDevice(w.speaker, 0);
