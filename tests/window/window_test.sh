@@ -637,6 +637,7 @@ settings)
     expect_size 640x480 "the first game"
     xdotool windowsize "$window" 500 375
     expect_size 500x375 "the window made smaller"
+    xdotool windowfocus --sync "$window"
     xdotool key alt+Return
     expect_size 800x600 "Alt+Enter"
     kill -s TERM "$game_pid"
