@@ -255,6 +255,18 @@ wake_ups() {
     echo "$main $all"
 }
 
+# The stops wait for one key, and throw away what came before they wait, as they always did:
+# under a heavy load a key pressed too soon would be lost. Presses until the game has gone.
+press_to_leave() {
+    for _ in $(seq 40); do
+        xdotool key space
+        for _ in 1 2 3 4 5; do
+            kill -0 "$game_pid" 2>/dev/null || return 0
+            sleep 0.05
+        done
+    done
+}
+
 # Standard error of a run that had nothing to complain about.
 expect_quiet() {
     [ -s "$work/stderr" ] && fail "$1: the game wrote to standard error"
@@ -378,7 +390,7 @@ play)
     xdotool key ctrl+Pause
     # The stop texts wait for one key before the window closes.
     expect_alive 1
-    xdotool key space
+    press_to_leave
     expect_clean_end
     ;;
 typing)
@@ -392,7 +404,7 @@ typing)
     expect_screen typed.png
     xdotool key ctrl+Pause
     expect_alive 0.5
-    xdotool key space
+    press_to_leave
     expect_clean_end
     ;;
 pause)
@@ -445,7 +457,7 @@ sound)
         expect_screen turn.png
         xdotool key ctrl+Pause
         expect_alive 0.5
-        xdotool key space
+        press_to_leave
         expect_clean_end
         expect_quiet "SDL_AUDIODRIVER=$driver"
     done
@@ -493,7 +505,7 @@ alternative-break)
     go_to typed-45
     xdotool key ctrl+alt+b
     expect_break
-    xdotool key space
+    press_to_leave
     expect_clean_end
     ;;
 identity)
@@ -719,13 +731,13 @@ layouts)
         xdotool key ctrl+c
         "$xprobe" match-top "$window" "$work/ctrl-c.png" $((20 * 16)) 10000 "$work/seen-ctrl-c.ppm" ||
             fail "$layout: Ctrl+C does not stop the game"
-        xdotool key space
+        press_to_leave
         expect_clean_end
         start_game
         go_to typed-45
         xdotool key ctrl+alt+b
         expect_break
-        xdotool key space
+        press_to_leave
         expect_clean_end
         echo "$layout: 12.5 typed (the keypad's key is $decimal), Ctrl+C and Ctrl+Alt+B stop the game"
     done
