@@ -110,10 +110,16 @@ geometry() {
         /Height:/ {h=$NF} END {print x, y, w, h}' <<<"$info") ${frame:-0 0 0 0}"
 }
 
+# expect_size WIDTHxHEIGHT WHAT: the window has that size, or takes it within 5 s (a window
+# manager resizes it in its own time).
 expect_size() {
     local x y width height
-    read -r x y width height _ < <(geometry)
-    [ "${width}x${height}" = "$1" ] || fail "$2: the window is ${width}x${height}, not $1"
+    for _ in $(seq 100); do
+        read -r x y width height _ < <(geometry)
+        [ "${width}x${height}" = "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "$2: the window is ${width}x${height}, not $1"
 }
 
 # Waits for the game to end; its exit status in $status.
