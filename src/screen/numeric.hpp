@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <source_location>
 #include <type_traits>
 
@@ -88,24 +89,31 @@ float Store(const std::type_identity_t<Number>& value,
     return stored;
 }
 
+namespace numeric_detail {
+// The nearest whole number of an integer type, halves to even; "Overflow" when it does not fit.
+template <class Integer, class Number>
+Integer NearestIn(const Number& value, std::source_location where) {
+    if (IsNaN(value)) Raise(ErrorKind::Overflow, where);
+    const Number nearest = NearestEven(value);
+    if (nearest < Number(std::numeric_limits<Integer>::min()) ||
+        nearest > Number(std::numeric_limits<Integer>::max()))
+        Raise(ErrorKind::Overflow, where);
+    return static_cast<Integer>(WholeValue(nearest));
+}
+}  // namespace numeric_detail
+
 // Nearest 16-bit integer, halves to even; "Overflow" outside -32768..32767.
 template <class Number = Extended>
 std::int16_t ToInt16(const std::type_identity_t<Number>& value,
                      std::source_location where = std::source_location::current()) {
-    if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
-    const Number nearest = numeric_detail::NearestEven(value);
-    if (nearest < Number{-32768} || nearest > Number{32767}) Raise(ErrorKind::Overflow, where);
-    return static_cast<std::int16_t>(numeric_detail::WholeValue(nearest));
+    return numeric_detail::NearestIn<std::int16_t, Number>(value, where);
 }
 
 // Nearest 32-bit integer, halves to even; "Overflow" when it does not fit.
 template <class Number = Extended>
 std::int32_t ToInt32(const std::type_identity_t<Number>& value,
                      std::source_location where = std::source_location::current()) {
-    if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
-    const Number nearest = numeric_detail::NearestEven(value);
-    if (nearest < Number{-2147483648.0} || nearest > Number{2147483647.0}) Raise(ErrorKind::Overflow, where);
-    return static_cast<std::int32_t>(numeric_detail::WholeValue(nearest));
+    return numeric_detail::NearestIn<std::int32_t, Number>(value, where);
 }
 
 // The integer part: the largest whole number not above the value; stays floating point.

@@ -263,6 +263,16 @@ wake_ups() {
 
 # The stops wait for one key, and throw away what came before they wait, as they always did:
 # under a heavy load a key pressed too soon would be lost. Presses until the game has gone.
+# A game taken to "45" at the angle prompt and stopped with Ctrl+Alt+B, the laptop's Ctrl+Break.
+break_on_a_laptop() {
+    start_game
+    go_to typed-45
+    xdotool key ctrl+alt+b
+    expect_break
+    press_to_leave
+    expect_clean_end
+}
+
 press_to_leave() {
     for _ in $(seq 40); do
         xdotool key space
@@ -507,12 +517,7 @@ signal)
 alternative-break)
     run_replay stop.replay --final break.png
     start_x
-    start_game
-    go_to typed-45
-    xdotool key ctrl+alt+b
-    expect_break
-    press_to_leave
-    expect_clean_end
+    break_on_a_laptop
     ;;
 identity)
     # What a desktop knows the window by: its class, the desktop entry's StartupWMClass, and
@@ -739,12 +744,7 @@ layouts)
             fail "$layout: Ctrl+C does not stop the game"
         press_to_leave
         expect_clean_end
-        start_game
-        go_to typed-45
-        xdotool key ctrl+alt+b
-        expect_break
-        press_to_leave
-        expect_clean_end
+        break_on_a_laptop
         echo "$layout: 12.5 typed (the keypad's key is $decimal), Ctrl+C and Ctrl+Alt+B stop the game"
     done
     ;;
