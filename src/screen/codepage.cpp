@@ -87,4 +87,26 @@ char32_t TakeUtf8(std::string_view& text) {
     return value;
 }
 
+std::string Printable(std::string_view text, std::size_t longest) {
+    std::string shown;
+    const auto escape = [&](unsigned char byte) {
+        constexpr char digits[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += digits[byte >> 4];
+        shown += digits[byte & 15];
+    };
+    for (std::size_t characters = 0; !text.empty(); ++characters) {
+        if (characters == longest) return shown + "…";
+        const std::string_view rest = text;
+        const char32_t character = TakeUtf8(text);
+        const std::string_view bytes = rest.substr(0, rest.size() - text.size());
+        const bool bad = character == 0xFFFD && bytes != "\xEF\xBF\xBD";
+        if (bad || character < 0x20 || (character >= 0x7F && character < 0xA0))
+            for (const char byte : bytes) escape(static_cast<unsigned char>(byte));
+        else
+            shown += bytes;
+    }
+    return shown;
+}
+
 }  // namespace pelvorin

@@ -17,4 +17,10 @@ std::string Utf8Of(char32_t character);
 // Decodes one character from the front of `text` and drops its bytes; U+FFFD for a bad sequence.
 char32_t TakeUtf8(std::string_view& text);
 
+// Outside text (a script's word, a settings line, an option) as a terminal may show it: control
+// bytes, C1 controls and bytes that are not UTF-8 written as \xHH, everything else as it is, and
+// no more than `longest` characters of it, the rest as "…". A message that quotes a file never
+// sets the terminal's title or clears its screen.
+std::string Printable(std::string_view text, std::size_t longest = 40);
+
 }  // namespace pelvorin

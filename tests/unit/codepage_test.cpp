@@ -51,5 +51,32 @@ TEST(CodePage437, PrintableAsciiAsItIsAndNoControlCodes) {
         EXPECT_EQ(Cp437Of(c), 0) << static_cast<unsigned>(c);
 }
 
+TEST(Printable, ControlBytesAndBrokenUtf8AreShownEscaped) {
+    struct Row {
+        std::string expected;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"plain text, ä and €", "plain text, ä and €"},
+        {"hello \\x1b]0;pwned\\x07 \\x1b[2J", "hello \x1b]0;pwned\x07 \x1b[2J"},
+        {"a\\x00b", std::string("a\0b", 3)},           // a NUL does not cut the text short
+        {"line\\x0dend\\x0a", "line\rend\n"},      // a lone carriage return moves nothing
+        {"\\xff\\xfe!", "\xff\xfe!"},              // bytes that are not UTF-8
+        {"\\xed\\xa0\\x80", "\xED\xA0\x80"},    // a surrogate, byte by byte
+        {"\\xc2\\x9b", "\xC2\x9B"},                // the C1 control a terminal reads as ESC [
+        {"\\x7f", "\x7F"},
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},          // a real replacement character stays
+    };
+    for (const Row& row : rows) EXPECT_EQ(Printable(row.text), row.expected) << row.expected;
+}
+
+TEST(Printable, LongTextIsCutAfterItsFirstCharacters) {
+    EXPECT_EQ(Printable(std::string(1'000'000, 'x'), 40), std::string(40, 'x') + "…");
+    EXPECT_EQ(Printable(std::string(40, 'x'), 40), std::string(40, 'x'));
+    // Characters, not bytes, are counted; an escaped byte is one character.
+    EXPECT_EQ(Printable("ääää", 3), "äää…");
+    EXPECT_EQ(Printable("\x1b\x1b\x1b", 2), "\\x1b\\x1b…");
+}
+
 }  // namespace
 }  // namespace pelvorin
