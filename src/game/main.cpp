@@ -168,8 +168,9 @@ int main(int argc, char* argv[]) {
     bool recordingWritten = true;
     const auto writeLine = [&](std::string_view line) {
         const bool written =
-            std::fprintf(recording.get(), "%.*s\n", static_cast<int>(line.size()), line.data()) >= 0 &&
-            std::fflush(recording.get()) == 0;
+            // Written by its length, which no int has to hold: a line of any length, whole.
+            std::fwrite(line.data(), 1, line.size(), recording.get()) == line.size() &&
+            std::fputc('\n', recording.get()) != EOF && std::fflush(recording.get()) == 0;
         if (!written && recordingWritten) Complain(recordingFile->Failure());
         recordingWritten = recordingWritten && written;
         return written;
