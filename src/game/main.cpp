@@ -1,10 +1,15 @@
 // The game in its window.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -15,6 +20,7 @@
 #include "replay/demo.hpp"
 #include "replay/feed.hpp"
 #include "replay/recorder.hpp"
+#include "screen/codepage.hpp"
 #include "screen/console.hpp"
 
 namespace {
@@ -63,6 +69,57 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The file --record names. It is looked at before the window opens, so that one that cannot be
+// written is refused at once, but emptied or made only once the game has its window: a game
+// that cannot start leaves an older recording as it was.
+class RecordingFile {
+public:
+    explicit RecordingFile(std::string name) : name_(std::move(name)) {}
+    RecordingFile(const RecordingFile&) = delete;
+    RecordingFile& operator=(const RecordingFile&) = delete;
+    ~RecordingFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+
+    // Why the file cannot be written, without changing it; nothing when it can. A file that is
+    // there is opened for writing, and stays open for Begin; a new one needs a folder that
+    // takes it.
+    std::optional<std::string> Check() {
+        fd_ = open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ >= 0) return std::nullopt;
+        if (errno != ENOENT) return Failure();
+        std::string folder = std::filesystem::path(name_).parent_path().string();
+        if (folder.empty()) folder = ".";
+        if (access(folder.c_str(), W_OK | X_OK) != 0) return Failure();
+        return std::nullopt;
+    }
+
+    // The file emptied, or made, for the recording to begin; nullptr where that cannot be done
+    // after all (Failure says why).
+    File Begin() {
+        if (fd_ < 0) {
+            fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd_ < 0) return nullptr;
+        } else if (struct stat status{}; fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+            // Only a plain file is emptied: a pipe or a terminal is written to as it is.
+            if (ftruncate(fd_, 0) != 0) return nullptr;
+        }
+        File file(fdopen(fd_, "w"));
+        if (file) fd_ = -1;  // closed with the file from now on
+        return file;
+    }
+
+    // What went wrong, from errno, in one line.
+    std::string Failure() const {
+        return "cannot write the recording " + pelvorin::Printable(name_, pelvorin::longestShownName) + ": " +
+               std::strerror(errno);
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -91,32 +148,40 @@ int main(int argc, char* argv[]) {
             return pelvorin::badCommandLineStatus;
         }
     }
-    // Each line reaches the file as it is written: a game that ends any way at all leaves
-    // its recording up to there.
-    File recording;
-    bool recordingWritten = true;
-    const auto writeLine = [&](std::string_view line) {
-        const bool written =
-            std::fprintf(recording.get(), "%.*s\n", static_cast<int>(line.size()), line.data()) >= 0 &&
-            std::fflush(recording.get()) == 0;
-        if (!written && recordingWritten)
-            Complain("cannot write the recording " + *options.record + ": " + std::strerror(errno));
-        recordingWritten = recordingWritten && written;
-        return written;
-    };
+    std::optional<RecordingFile> recordingFile;
     if (options.record) {
-        recording.reset(std::fopen(options.record->c_str(), "w"));
-        if (!recording) {
-            Complain("cannot write the recording " + *options.record + ": " + std::strerror(errno));
+        recordingFile.emplace(*options.record);
+        if (auto failure = recordingFile->Check()) {
+            Complain(*failure);
             return 1;
         }
-        if (!writeLine("# " + RecordingHeader())) return 1;
     }
 
     pelvorin::SdlHost host(PlanOf(read.settings, options));
     if (auto failure = host.Start()) {
         Complain(*failure);
         return 1;
+    }
+    // Each line reaches the file as it is written: a game that ends any way at all leaves
+    // its recording up to there.
+    File recording;
+    bool recordingWritten = true;
+    const auto writeLine = [&](std::string_view line) {
+        const bool written =
+            // Written by its length, which no int has to hold: a line of any length, whole.
+            std::fwrite(line.data(), 1, line.size(), recording.get()) == line.size() &&
+            std::fputc('\n', recording.get()) != EOF && std::fflush(recording.get()) == 0;
+        if (!written && recordingWritten) Complain(recordingFile->Failure());
+        recordingWritten = recordingWritten && written;
+        return written;
+    };
+    if (recordingFile) {
+        recording = recordingFile->Begin();
+        if (!recording) {
+            Complain(recordingFile->Failure());
+            return 1;
+        }
+        if (!writeLine("# " + RecordingHeader())) return 1;
     }
     std::optional<pelvorin::replay::Recorder> recorder;
     if (recording) recorder.emplace(host, writeLine);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/codepage.hpp"
+
 namespace pelvorin {
 namespace {
 
@@ -41,8 +43,10 @@ OptionError Wrong(std::string what) {
     return {std::move(what) + "; see 'pelvorin --help'"};
 }
 
+// What the player typed, in a message: a terminal shows it, whatever it holds, and no more of
+// it than names it.
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return "'" + Printable(text) + "'";
 }
 
 std::optional<int> ScaleOf(std::string_view text) {

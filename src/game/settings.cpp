@@ -1,6 +1,7 @@
 #include "game/settings.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <vector>
+
+#include "screen/codepage.hpp"
 
 namespace pelvorin {
 namespace {
@@ -66,6 +70,49 @@ std::string Reason() {
     return std::strerror(errno);
 }
 
+// A file's name as a message shows it.
+std::string Shown(const std::filesystem::path& file) {
+    return Printable(file.string(), longestShownName);
+}
+
+// What a name for the settings leads to: the name itself, or the file at the end of its chain
+// of symbolic links, there or not. The player who links the settings into a folder of their
+// own keeps the link, and the file it points to is the one written.
+std::optional<std::filesystem::path> FinalTarget(std::filesystem::path file, std::error_code& error) {
+    // As many links as the system itself follows in one name.
+    constexpr int mostLinks = 40;
+    for (int links = 0; links <= mostLinks; ++links) {
+        const auto status = std::filesystem::symlink_status(file, error);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            error.clear();
+            return file;
+        }
+        if (error) return std::nullopt;
+        if (status.type() != std::filesystem::file_type::symlink) return file;
+        const std::filesystem::path next = std::filesystem::read_symlink(file, error);
+        if (error) return std::nullopt;
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return std::nullopt;
+}
+
+// A new file beside `file`, under a name of its own for every game that writes, so two games
+// ending at once cannot mix their files; made as the system makes any file, with the mode the
+// umask (or the folder's default permissions) allow. -1 with errno where it cannot be.
+int MakeTemporary(const std::string& file, std::string& temporary) {
+    constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = file + ".";
+        for (int i = 0; i < 8; ++i) temporary += letters[pick(device)];
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, const char* home) {
@@ -81,8 +128,8 @@ std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, con
 
 ReadSettings ParseSettings(std::string_view text) {
     ReadSettings read;
-    int number = 0;
-    std::optional<int> firstBad;
+    std::size_t number = 0;
+    std::optional<std::size_t> firstBad;
     while (!text.empty()) {
         ++number;
         const auto end = text.find('\n');
@@ -116,7 +163,7 @@ ReadSettings LoadSettings(const std::filesystem::path& file) {
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (status.type() == std::filesystem::file_type::not_found) return {};
-    const std::string name = file.string();
+    const std::string name = Shown(file);
     if (error) return {{}, "cannot read " + name + ": " + error.message()};
     if (status.type() != std::filesystem::file_type::regular) return {{}, name + " is not a file"};
     std::ifstream in(file, std::ios::binary);
@@ -131,34 +178,41 @@ ReadSettings LoadSettings(const std::filesystem::path& file) {
 }
 
 std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings) {
-    const std::string name = file.string();
+    const std::string cannot = "cannot keep the settings in " + Shown(file) + ": ";
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return "cannot keep the settings in " + name + ": " + error.message();
-    // A name of its own for every game that writes, so two games ending at once cannot mix
-    // their files; the rename puts the one that finishes last in place.
-    std::string temporary = name + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return "cannot keep the settings in " + name + ": " + Reason();
+    if (error) return cannot + error.message();
+    const auto target = FinalTarget(file, error);
+    if (!target) return cannot + error.message();
+    const std::string name = target->string();
+    std::string temporary;
+    const int fd = MakeTemporary(name, temporary);
+    if (fd < 0) return cannot + Reason();
     const std::string text = FormatSettings(settings);
+    std::optional<std::string> failure;
+    // A file that was there keeps its mode: the player may have opened it to others, or closed it.
+    if (struct stat old{};
+        stat(name.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd, old.st_mode & 07777) != 0)
+        failure = Reason();
     std::size_t written = 0;
-    while (written < text.size()) {
+    while (!failure && written < text.size()) {
         const ssize_t step = write(fd, text.data() + written, text.size() - written);
         if (step < 0 && errno == EINTR) continue;
         if (step == 0) errno = EIO;
-        if (step <= 0) break;
-        written += static_cast<std::size_t>(step);
+        if (step <= 0)
+            failure = Reason();
+        else
+            written += static_cast<std::size_t>(step);
     }
-    std::optional<std::string> failure;
     // The file's bytes reach the disk before its name does: a crash leaves the old file or the new.
-    if (written < text.size() || fsync(fd) != 0) failure = Reason();
+    if (!failure && fsync(fd) != 0) failure = Reason();
     if (close(fd) != 0 && !failure) failure = Reason();
     if (!failure && std::rename(temporary.c_str(), name.c_str()) != 0) failure = Reason();
     if (failure) {
         unlink(temporary.c_str());
-        return "cannot keep the settings in " + name + ": " + *failure;
+        return cannot + *failure;
     }
-    const int folder = open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int folder = open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         close(folder);

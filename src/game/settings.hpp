@@ -40,7 +40,9 @@ std::string FormatSettings(const Settings& settings);
 // cannot be read. `file` names the file in the complaint.
 ReadSettings LoadSettings(const std::filesystem::path& file);
 // Writes the whole file anew beside the old one and renames it into place, so the file is
-// always either the old or the new one, whole; says why where it could not.
+// always either the old or the new one, whole; says why where it could not. A symbolic link
+// stays one: the file at the end of its links is the one written (made where it is not there
+// yet). The file keeps its mode; a new one gets what the umask gives any new file.
 std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings);
 
 }  // namespace pelvorin

@@ -93,6 +93,16 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
         {"--record and --play cannot be given together; see 'pelvorin --help'",
          {"--record", "a", "--play", "b"}},
         {"unexpected argument '--window'; see 'pelvorin --help'", {"--", "--window"}},
+        // What is quoted cannot steer the terminal, and a long word is cut.
+        {"unknown option '--\\x1b]0;owned\\x07'; see 'pelvorin --help'", {"--\x1b]0;owned\x07"}},
+        {"unknown option '-\\x1b'; see 'pelvorin --help'", {"-\x1b"}},
+        {"unexpected argument '\\xff\\xfe l\\xc3'; see 'pelvorin --help'", {"\xff\xfe l\xc3"}},
+        {"--scale takes a whole number from 1 to 16, not '" + std::string(40, '9') +
+             "…'; see 'pelvorin --help'",
+         {"--scale", "99999999999999999999999999999999999999999999999999"}},
+        {"unknown option '--\\xc2\\x9b2J'; see 'pelvorin --help'",
+         {"--\xc2\x9b"
+          "2J"}},
     };
     for (const Refused& c : cases) {
         const auto parsed = Parse(c.arguments);

@@ -3,6 +3,7 @@
 #include "game/settings.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -129,10 +130,17 @@ protected:
         fs::create_directories(File().parent_path());
         std::ofstream(File(), std::ios::binary) << bytes;
     }
-    int FilesInFolder() const {
+    int FilesInFolder() const { return FilesInFolder(File().parent_path()); }
+
+    int FilesInFolder(const fs::path& folder) const {
         int count = 0;
-        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(File().parent_path())) ++count;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
         return count;
+    }
+    static mode_t ModeOf(const fs::path& file) {
+        struct stat status {};
+        EXPECT_EQ(0, stat(file.c_str(), &status)) << file;
+        return status.st_mode & 07777;
     }
 
     fs::path folder_;
@@ -192,6 +200,96 @@ TEST_F(SettingsOnDisk, AFolderThatCannotBeMadeIsOneLineAndTheOldFileStays) {
     ASSERT_TRUE(SaveSettings(File(), Full()));
     EXPECT_TRUE(fs::is_directory(File() / "inside"));
     EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// The player keeps the settings with their own files and links them in: the link stays a
+// link, and the file it leads to, however many links away, is the one replaced.
+TEST_F(SettingsOnDisk, ALinkStaysALinkAndTheFileItLeadsToIsWritten) {
+    const fs::path mine = folder_ / "dotfiles" / "pelvorin";
+    fs::create_directories(mine);
+    fs::create_directories(File().parent_path());
+    struct Row {
+        const char* what;
+        fs::path linkTo;   // what the settings' link holds
+        fs::path written;  // the file that must end up with the settings
+    };
+    const Row rows[] = {
+        {"an absolute link", mine / "settings", mine / "settings"},
+        {"a relative link", "../../dotfiles/pelvorin/settings", mine / "settings"},
+        {"a link to a link", mine / "via", mine / "settings"},
+        {"a link to nothing yet", mine / "new-settings", mine / "new-settings"},
+    };
+    fs::create_symlink("settings", mine / "via");
+    for (const Row& row : rows) {
+        fs::remove(File());
+        fs::remove(mine / "new-settings");
+        std::ofstream(mine / "settings") << "fullscreen = no\n";
+        fs::create_symlink(row.linkTo, File());
+        Settings saved = Windowed(800, 600);
+        saved.fullscreen = true;
+        ASSERT_FALSE(SaveSettings(File(), saved)) << row.what;
+        EXPECT_TRUE(fs::is_symlink(File())) << row.what;
+        EXPECT_EQ(fs::read_symlink(File()), row.linkTo) << row.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(row.written))) << row.what;
+        EXPECT_TRUE(LoadSettings(row.written).settings == saved) << row.what;
+        EXPECT_TRUE(fs::is_symlink(mine / "via")) << row.what;
+        // Nothing left beside the link or beside the file.
+        EXPECT_EQ(FilesInFolder(), 1) << row.what;
+        EXPECT_EQ(FilesInFolder(mine), row.written == mine / "settings" ? 2 : 3) << row.what;
+    }
+    // Links round in a circle lead nowhere: one line, and nothing written.
+    fs::remove(File());
+    fs::create_symlink("settings", File());
+    const auto failure = SaveSettings(File(), Full());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(0u, failure->rfind("cannot keep the settings in " + File().string() + ": ", 0)) << *failure;
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// Whatever mode the player gave the file, it keeps; a new one is made as any new file is, by
+// the umask.
+TEST_F(SettingsOnDisk, TheFileKeepsItsModeAndANewOneHasTheUmasks) {
+    for (const mode_t mode : {0644, 0600, 0640, 0664}) {
+        Write("fullscreen = no\n");
+        ASSERT_EQ(0, chmod(File().c_str(), mode));
+        ASSERT_FALSE(SaveSettings(File(), Full()));
+        EXPECT_EQ(ModeOf(File()), mode) << std::oct << mode;
+        EXPECT_TRUE(LoadSettings(File()).settings == Full());
+    }
+    // Through a link, the mode of the file it leads to.
+    const fs::path target = folder_ / "target";
+    std::ofstream(target) << "fullscreen = no\n";
+    ASSERT_EQ(0, chmod(target.c_str(), 0600));
+    fs::remove(File());
+    fs::create_symlink(target, File());
+    ASSERT_FALSE(SaveSettings(File(), Full()));
+    EXPECT_EQ(ModeOf(target), 0600u);
+
+    const struct { mode_t umask, expected; } fresh[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    for (const auto& row : fresh) {
+        fs::remove(File());
+        const mode_t before = umask(row.umask);
+        const auto failure = SaveSettings(File(), Full());
+        umask(before);
+        ASSERT_FALSE(failure) << *failure;
+        EXPECT_EQ(ModeOf(File()), row.expected) << "umask " << std::oct << row.umask;
+    }
+}
+
+// A name from the environment is shown as a terminal can take it: no byte of it steers the
+// terminal.
+TEST_F(SettingsOnDisk, AFilesNameIsShownEscaped) {
+    const fs::path strange = folder_ / "\x1b]0;owned\x07" / "pelvorin" / "settings";
+    fs::create_directories(strange.parent_path());
+    std::ofstream(strange) << "fullscreen = maybe\n";
+    const std::string shown = (folder_ / "\\x1b]0;owned\\x07" / "pelvorin" / "settings").string();
+    EXPECT_EQ(LoadSettings(strange).complaint.value_or(""), shown + ": line 1 is not a setting, skipped");
+    fs::remove(strange);
+    fs::create_directories(strange / "inside");
+    const auto failure = SaveSettings(strange, Full());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(0u, failure->rfind("cannot keep the settings in " + shown + ": ", 0)) << *failure;
 }
 
 }  // namespace

@@ -316,6 +316,8 @@ record-and-play)
     run_replay play.replay
     start_x
     export XDG_CONFIG_HOME=$work/config
+    # An older, longer recording in its place: once the window is open it is replaced whole.
+    for _ in $(seq 2000); do echo "key Ctrl+Foo"; done >"$work/game.replay"
     game_options=(--scale 1 --record "$work/game.replay")
     start_game
     expect_alive 0.5 # some of the intro
@@ -372,8 +374,13 @@ record-and-play)
     ;;
 record-and-play-refused)
     # Before any window opens (there is no display to open one on): a recording that cannot be
-    # written, status 1; a script with a mistake, its file and line, status 2.
+    # written, status 1; a script with a mistake, its file and line, status 2. A recording that
+    # could be written waits for the window: without one, an old recording stays as it was
+    # (its bytes and its time) and a new one is not made.
     printf 'key Enter\ntype 45   # a comment\nkey Ctrl+Foo\n' >"$work/bad.replay"
+    printf '# an older game\nkey Space\ntype 45\n' >"$work/old.replay"
+    touch -d '2001-02-03 04:05:06' "$work/old.replay"
+    cp -p "$work/old.replay" "$work/old.before"
     while read -r want says options; do
         env -u WAYLAND_DISPLAY -u DISPLAY "$mark" timeout 10 "$game" $options >"$work/stdout" 2>"$work/stderr"
         status=$?
@@ -384,11 +391,18 @@ record-and-play-refused)
         echo "$options: $line"
     done <<EOF
 1 cannot_write_the_recording_$work/no-such-folder/game.replay:_ --record $work/no-such-folder/game.replay
+1 cannot_write_the_recording_$work:_Is_a_directory --record $work
+1 cannot_open_the_game's_window:_ --record $work/old.replay
+1 cannot_open_the_game's_window:_ --record $work/game.replay
 2 $work/bad.replay:_line_3:_unknown_key_name_"Ctrl+Foo" --play $work/bad.replay
 2 cannot_read_the_script_$work/no-such.replay --play $work/no-such.replay
 2 --record_and_--play_cannot_be_given_together --record $work/game.replay --play $work/bad.replay
 EOF
     [ -e "$work/game.replay" ] && fail "a refused command line left a recording"
+    cmp -s "$work/old.replay" "$work/old.before" || fail "a game without a window changed the old recording"
+    [ "$(stat -c %y "$work/old.replay")" = "$(stat -c %y "$work/old.before")" ] ||
+        fail "a game without a window touched the old recording: $(stat -c %y "$work/old.replay")"
+    echo "the old recording kept: $(stat -c '%s bytes, %y' "$work/old.replay")"
     ;;
 play)
     run_replay play.replay

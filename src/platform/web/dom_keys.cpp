@@ -1,6 +1,8 @@
 #include "platform/web/dom_keys.hpp"
 
 #include <array>
+#include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "screen/codepage.hpp"
@@ -42,16 +44,16 @@ int InSeries(std::string_view code, std::string_view prefix, std::string_view se
     return place == std::string_view::npos ? 0 : first + static_cast<int>(place);
 }
 
-bool IsFunctionKeyUpToTen(std::string_view code, int& usage) {
-    if (code.size() < 2 || code[0] != 'F') return false;
+// "F1" to "F10" (F11 and F12 are named): the number as the browser writes it, without a sign or
+// a leading zero, and read only as far as a number it could be. Anything else is a key of no PC
+// keyboard, however many digits it has.
+int FunctionKeyUpToTen(std::string_view code) {
+    if (code.size() < 2 || code[0] != 'F' || code[1] < '1' || code[1] > '9') return 0;
     int number = 0;
-    for (const char digit : code.substr(1)) {
-        if (digit < '0' || digit > '9') return false;
-        number = number * 10 + (digit - '0');
-    }
-    if (number < 1 || number > 10) return false;
-    usage = 0x3A + number - 1;
-    return true;
+    const char* const end = code.data() + code.size();
+    const auto [last, failure] = std::from_chars(code.data() + 1, end, number);
+    if (failure != std::errc{} || last != end || number > 10) return 0;
+    return 0x3A + number - 1;
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ int UsageOfDomCode(std::string_view code) {
     if (const int usage = InSeries(code, "Key", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0x04)) return usage;
     if (const int usage = InSeries(code, "Digit", "1234567890", 0x1E)) return usage;
     if (const int usage = InSeries(code, "Numpad", "123456789", 0x59)) return usage;
-    if (int usage = 0; IsFunctionKeyUpToTen(code, usage)) return usage;
+    if (const int usage = FunctionKeyUpToTen(code)) return usage;
     for (const Named& named : namedKeys)
         if (named.code == code) return named.usage;
     return 0;
