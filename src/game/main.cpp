@@ -137,7 +137,7 @@ int main(int argc, char* argv[]) {
     const auto file = pelvorin::SettingsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     pelvorin::ReadSettings read;
     if (file) read = pelvorin::LoadSettings(*file);
-    if (read.complaint) Complain(*read.complaint);
+    for (const std::string& complaint : read.complaints) Complain(complaint);
 
     // Both files are settled before any window opens.
     pelvorin::replay::Script demo;
@@ -194,7 +194,11 @@ int main(int argc, char* argv[]) {
     if (player) player->ShowAtTheEnd(console.display);
     const int status = pelvorin::RunWithStops(console, pelvorin::PlayGame);
     const pelvorin::Settings remembered = Remembered(read.settings, host.Left());
-    if (file && remembered != read.settings)
-        if (auto failure = pelvorin::SaveSettings(*file, remembered)) Complain(*failure);
+    if (remembered != read.settings) {
+        if (!file)
+            Complain("the settings are not kept: HOME is not set, nor XDG_CONFIG_HOME to an absolute folder");
+        else if (auto failure = pelvorin::SaveSettings(*file, remembered))
+            Complain(*failure);
+    }
     return status;
 }

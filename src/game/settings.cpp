@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "screen/codepage.hpp"
@@ -28,42 +29,61 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-std::optional<int> NumberOf(std::string_view text, int lowest, int highest) {
+// How a value falls short: not in the setting's form, or a number outside its range.
+enum class Fault { none, form, range };
+
+Fault NumberOf(std::string_view text, int lowest, int highest, int& number) {
     text = Trimmed(text);
-    int number = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || failure != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (number < lowest || number > highest) return std::nullopt;
-    return number;
+    long long wide = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), wide);
+    if (text.empty() || end != text.data() + text.size()) return Fault::form;
+    if (failure == std::errc::result_out_of_range || wide < lowest || wide > highest) return Fault::range;
+    if (failure != std::errc{}) return Fault::form;
+    number = static_cast<int>(wide);
+    return Fault::none;
 }
 
-// "A<separator>B", two numbers from `lowest` to `highest`.
-std::optional<std::pair<int, int>> PairOf(std::string_view text, char separator, int lowest, int highest) {
-    const auto split = text.find(separator);
-    if (split == std::string_view::npos) return std::nullopt;
-    const auto first = NumberOf(text.substr(0, split), lowest, highest);
-    const auto second = NumberOf(text.substr(split + 1), lowest, highest);
-    if (!first || !second) return std::nullopt;
-    return std::pair{*first, *second};
-}
-
-// Takes one "name = value" line; false for one that is not a setting with a good value.
-bool Take(std::string_view name, std::string_view value, Settings& settings) {
-    if (name == "fullscreen") {
-        if (value != "yes" && value != "no") return false;
-        settings.fullscreen = value == "yes";
-    } else if (name == "size") {
-        const auto size = PairOf(value, 'x', 1, largestCoordinate);
-        if (!size) return false;
-        settings.width = size->first;
-        settings.height = size->second;
-    } else if (name == "position") {
-        const auto position = PairOf(value, ',', -largestCoordinate, largestCoordinate);
-        if (!position) return false;
-        settings.x = position->first;
-        settings.y = position->second;
+// "A<separator>B", two numbers from `lowest` to `highest` that the message calls `first` and
+// `second`; what is wrong with the value, in words, where it is not that.
+std::optional<std::string> PairOf(std::string_view text, char separator, int lowest, int highest,
+                                  std::string_view first, std::string_view second,
+                                  std::pair<int, int>& pair) {
+    Fault fault = Fault::form;
+    if (const auto split = text.find(separator); split != std::string_view::npos) {
+        const Fault a = NumberOf(text.substr(0, split), lowest, highest, pair.first);
+        const Fault b = NumberOf(text.substr(split + 1), lowest, highest, pair.second);
+        fault = a == Fault::form || b == Fault::form ? Fault::form : std::max(a, b);
     }
-    return true;
+    if (fault == Fault::none) return std::nullopt;
+    if (fault == Fault::form) return " is not " + std::string(first) + separator + std::string(second);
+    return " is out of range: " + std::string(first) + " and " + std::string(second) + " go from " +
+           std::to_string(lowest) + " to " + std::to_string(highest);
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + Printable(text) + "\"";
+}
+
+// Takes one "name = value" line; for one that is not a setting with a good value, what is wrong.
+std::optional<std::string> Take(std::string_view name, std::string_view value, Settings& settings) {
+    std::optional<std::string> fault;
+    std::pair<int, int> pair;
+    if (name == "fullscreen") {
+        if (value == "yes" || value == "no")
+            settings.fullscreen = value == "yes";
+        else
+            fault = " is not yes or no";
+    } else if (name == "size") {
+        fault = PairOf(value, 'x', 1, largestCoordinate, "WIDTH", "HEIGHT", pair);
+        if (!fault) std::tie(settings.width, settings.height) = pair;
+    } else if (name == "position") {
+        fault = PairOf(value, ',', -largestCoordinate, largestCoordinate, "X", "Y", pair);
+        if (!fault) std::tie(settings.x, settings.y) = pair;
+    } else {
+        return "unknown setting " + Quoted(name);
+    }
+    if (fault) return std::string(name) + ": " + Quoted(value) + *fault;
+    return std::nullopt;
 }
 
 std::string Reason() {
@@ -128,8 +148,7 @@ std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, con
 
 ReadSettings ParseSettings(std::string_view text) {
     ReadSettings read;
-    std::size_t number = 0;
-    std::optional<std::size_t> firstBad;
+    std::size_t number = 0, bad = 0;
     while (!text.empty()) {
         ++number;
         const auto end = text.find('\n');
@@ -138,12 +157,19 @@ ReadSettings ParseSettings(std::string_view text) {
         line = Trimmed(line.substr(0, line.find('#')));
         if (line.empty()) continue;
         const auto equals = line.find('=');
-        const bool good =
-            equals != std::string_view::npos &&
-            Take(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)), read.settings);
-        if (!good && !firstBad) firstBad = number;
+        const std::string_view name = Trimmed(line.substr(0, equals));
+        std::optional<std::string> fault;
+        if (equals == std::string_view::npos || name.empty())
+            fault = Quoted(line) + " is not NAME = VALUE";
+        else
+            fault = Take(name, Trimmed(line.substr(equals + 1)), read.settings);
+        if (fault && ++bad <= mostLinesNamed)
+            read.complaints.push_back("line " + std::to_string(number) + ": " + *fault);
     }
-    if (firstBad) read.complaint = "line " + std::to_string(*firstBad) + " is not a setting, skipped";
+    if (bad > mostLinesNamed) {
+        const std::size_t more = bad - mostLinesNamed;
+        read.complaints.push_back("and " + std::to_string(more) + " more bad line" + (more == 1 ? "" : "s"));
+    }
     return read;
 }
 
@@ -160,20 +186,30 @@ std::string FormatSettings(const Settings& settings) {
 }
 
 ReadSettings LoadSettings(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
     const std::string name = Shown(file);
-    if (error) return {{}, "cannot read " + name + ": " + error.message()};
-    if (status.type() != std::filesystem::file_type::regular) return {{}, name + " is not a file"};
-    std::ifstream in(file, std::ios::binary);
+    const auto cannot = [&] { return ReadSettings{{}, {"cannot read " + name + ": " + Reason()}}; };
+    // Not held up by a pipe in the file's place: it is no file, and is not read.
+    const int fd = open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadSettings{} : cannot();
     std::vector<char> bytes(longestFile + 1);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || (!in && !in.eof())) return {{}, "cannot read " + name};
-    const auto size = static_cast<std::size_t>(in.gcount());
-    if (size > longestFile) return {{}, name + " is too long for a settings file"};
+    std::size_t size = 0;
+    std::optional<ReadSettings> failed;
+    if (struct stat status{}; fstat(fd, &status) != 0)
+        failed = cannot();
+    else if (!S_ISREG(status.st_mode))
+        failed = ReadSettings{{}, {name + " is not a file"}};
+    while (!failed && size < bytes.size()) {
+        const ssize_t step = read(fd, bytes.data() + size, bytes.size() - size);
+        if (step < 0 && errno == EINTR) continue;
+        if (step < 0) failed = cannot();
+        if (step <= 0) break;
+        size += static_cast<std::size_t>(step);
+    }
+    close(fd);
+    if (failed) return *failed;
+    if (size > longestFile) return {{}, {name + " is too long for a settings file"}};
     ReadSettings read = ParseSettings(std::string_view(bytes.data(), size));
-    if (read.complaint) read.complaint = name + ": " + *read.complaint;
+    for (std::string& complaint : read.complaints) complaint = name + ": " + complaint;
     return read;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelvorin {
 
@@ -24,20 +25,24 @@ struct Settings {
 // unset, empty or not an absolute path; none without a home either.
 std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, const char* home);
 
-// Settings read, and at most one line about what could not be read.
+// Settings read, and a line for each thing that could not be read.
 struct ReadSettings {
     Settings settings;
-    std::optional<std::string> complaint;
+    std::vector<std::string> complaints;
 };
 
+// The most bad lines of a file named one by one; the rest are counted in one more line.
+inline constexpr std::size_t mostLinesNamed = 5;
+
 // The file's text: "name = value" lines, "#" to the end of a line a comment. A line that is
-// not a known setting with a good value is skipped (and named in the complaint); the setting
-// keeps its default. Names this version does not know are skipped quietly.
+// not a known setting with a good value is skipped, and the setting keeps its default; each
+// complaint names the line, what it holds, and what is wrong with it ("line 3: unknown setting
+// "fulscreen""), up to mostLinesNamed of them, then "and N more bad lines".
 ReadSettings ParseSettings(std::string_view text);
 std::string FormatSettings(const Settings& settings);
 
 // Defaults, without a word, for a file that is not there; defaults and one line for one that
-// cannot be read. `file` names the file in the complaint.
+// cannot be read (and why); the file's name before every line about it.
 ReadSettings LoadSettings(const std::filesystem::path& file);
 // Writes the whole file anew beside the old one and renames it into place, so the file is
 // always either the old or the new one, whole; says why where it could not. A symbolic link

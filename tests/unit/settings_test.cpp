@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace pelvorin {
 namespace {
@@ -60,47 +63,100 @@ Settings Placed(int x, int y) {
     return settings;
 }
 
-TEST(ParseSettings, WhatEachLineGivesAndWhichLineIsNamed) {
+// Every complaint, one a line, as the game prints them.
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : "\n") + line;
+    return joined;
+}
+
+TEST(ParseSettings, WhatEachLineGivesAndWhatIsWrongWithEachBadOne) {
     struct Row {
-        const char* text;
+        std::string text;
         Settings expected;
-        const char* complaint;  // nullptr for none
+        std::string complaints;  // one a line; "" for none
     };
     const Row rows[] = {
-        {"", {}, nullptr},
-        {"fullscreen = yes\n", Full(), nullptr},
-        {"fullscreen=no", {}, nullptr},
-        {"  fullscreen =   yes   # full screen\r\n", Full(), nullptr},
-        {"size = 1280x960\n", Windowed(1280, 960), nullptr},
-        {"size = 700 x 500", Windowed(700, 500), nullptr},
-        {"position = -10,20\n", Placed(-10, 20), nullptr},
+        {"", {}, ""},
+        {"fullscreen = yes\n", Full(), ""},
+        {"fullscreen=no", {}, ""},
+        {"  fullscreen =   yes   # full screen\r\n", Full(), ""},
+        {"size = 1280x960\n", Windowed(1280, 960), ""},
+        {"size = 700 x 500", Windowed(700, 500), ""},
+        {"size = 65536x1", Windowed(65536, 1), ""},
+        {"position = -10,20\n", Placed(-10, 20), ""},
+        {"position = -65536,65536\n", Placed(-65536, 65536), ""},
         {"# a comment\n\n\nfullscreen = yes\nsize = 1x1\n",
          [] {
              Settings s = Full();
              s.width = s.height = 1;
              return s;
          }(),
-         nullptr},
-        {"fullscreen = yes\nfullscreen = no\n", {}, nullptr},
-        {"colour = green\nfullscreen = yes\n", Full(), nullptr},
+         ""},
+        {"fullscreen = yes\nfullscreen = no\n", {}, ""},
+        // A misspelt name is named, and what follows it still counts.
+        {"fulscreen = yes\n", {}, "line 1: unknown setting \"fulscreen\""},
+        {"colour = green\nfullscreen = yes\n", Full(), "line 1: unknown setting \"colour\""},
+        {"Fullscreen = yes\n", {}, "line 1: unknown setting \"Fullscreen\""},
         // Half a file: the cut line is lost, what came before it is kept.
-        {"fullscreen = yes\nsize = 12", Full(), "line 2 is not a setting, skipped"},
-        {"size = 1280x96\xff\n", {}, "line 1 is not a setting, skipped"},
-        {"fullscreen = maybe\nsize = 800x600\n", Windowed(800, 600), "line 1 is not a setting, skipped"},
-        {"size = 0x480\n", {}, "line 1 is not a setting, skipped"},
-        {"size = 99999999999x480\n", {}, "line 1 is not a setting, skipped"},
-        {"size = 640x480x2\n", {}, "line 1 is not a setting, skipped"},
-        {"position = 10\n", {}, "line 1 is not a setting, skipped"},
-        {"\n\nfullscreen\nsize = nonsense\n", {}, "line 3 is not a setting, skipped"},
+        {"fullscreen = yes\nsize = 12", Full(), "line 2: size: \"12\" is not WIDTHxHEIGHT"},
+        {"size = 12x\n", {}, "line 1: size: \"12x\" is not WIDTHxHEIGHT"},
+        {"size = x480\n", {}, "line 1: size: \"x480\" is not WIDTHxHEIGHT"},
+        {"size = 640x480x2\n", {}, "line 1: size: \"640x480x2\" is not WIDTHxHEIGHT"},
+        {"size = +640x480\n", {}, "line 1: size: \"+640x480\" is not WIDTHxHEIGHT"},
+        {"size =\n", {}, "line 1: size: \"\" is not WIDTHxHEIGHT"},
+        {"size = 1280x96\xff\n", {}, "line 1: size: \"1280x96\\xff\" is not WIDTHxHEIGHT"},
+        {"size = 0x480\n",
+         {},
+         "line 1: size: \"0x480\" is out of range: WIDTH and HEIGHT go from 1 to 65536"},
+        {"size = 640x65537\n",
+         {},
+         "line 1: size: \"640x65537\" is out of range: WIDTH and HEIGHT go from 1 to 65536"},
+        {"size = 99999999999999999999x480\n",
+         {},
+         "line 1: size: \"99999999999999999999x480\" is out of range: WIDTH and HEIGHT go from 1 to 65536"},
+        // Out of range and not a number at all: the form is what is wrong.
+        {"size = 0xbig\n", {}, "line 1: size: \"0xbig\" is not WIDTHxHEIGHT"},
+        {"fullscreen = maybe\nsize = 800x600\n", Windowed(800, 600),
+         "line 1: fullscreen: \"maybe\" is not yes or no"},
+        {"fullscreen = YES\n", {}, "line 1: fullscreen: \"YES\" is not yes or no"},
+        {"position = 10\n", {}, "line 1: position: \"10\" is not X,Y"},
+        {"position = 10x20\n", {}, "line 1: position: \"10x20\" is not X,Y"},
+        {"position = 5000,-65537\n",
+         {},
+         "line 1: position: \"5000,-65537\" is out of range: X and Y go from -65536 to 65536"},
+        {"\n\nfullscreen\nsize = nonsense\n",
+         {},
+         "line 3: \"fullscreen\" is not NAME = VALUE\n"
+         "line 4: size: \"nonsense\" is not WIDTHxHEIGHT"},
+        {"= yes\n", {}, "line 1: \"= yes\" is not NAME = VALUE"},
+        // Outside text is quoted as a terminal can show it, and cut short.
         {"\x7f"
          "ELF\x02\x01\x01",
          {},
-         "line 1 is not a setting, skipped"},
+         "line 1: \"\\x7fELF\\x02\\x01\\x01\" is not NAME = VALUE"},
+        {"\x1b[2Jclear = 1\n", {}, "line 1: unknown setting \"\\x1b[2Jclear\""},
+        {"size = " + std::string(100, '9') + "\n",
+         {},
+         "line 1: size: \"" + std::string(40, '9') + "…\" is not WIDTHxHEIGHT"},
+        // Five bad lines are named; more are counted.
+        {"a = 1\nb = 1\nc = 1\nd = 1\ne = 1\n",
+         {},
+         "line 1: unknown setting \"a\"\nline 2: unknown setting \"b\"\nline 3: unknown setting \"c\"\n"
+         "line 4: unknown setting \"d\"\nline 5: unknown setting \"e\""},
+        {"a = 1\nb = 1\nc = 1\nd = 1\ne = 1\nfullscreen = yes\nf = 1\n", Full(),
+         "line 1: unknown setting \"a\"\nline 2: unknown setting \"b\"\nline 3: unknown setting \"c\"\n"
+         "line 4: unknown setting \"d\"\nline 5: unknown setting \"e\"\nand 1 more bad line"},
+        {"a\nb\nc\nd\ne\nf\ng\nh\n",
+         {},
+         "line 1: \"a\" is not NAME = VALUE\nline 2: \"b\" is not NAME = VALUE\nline 3: \"c\" is not NAME = "
+         "VALUE\n"
+         "line 4: \"d\" is not NAME = VALUE\nline 5: \"e\" is not NAME = VALUE\nand 3 more bad lines"},
     };
     for (const Row& row : rows) {
         const ReadSettings read = ParseSettings(row.text);
         EXPECT_TRUE(read.settings == row.expected) << row.text;
-        EXPECT_EQ(read.complaint.value_or("(none)"), row.complaint ? row.complaint : "(none)") << row.text;
+        EXPECT_EQ(Joined(read.complaints), row.complaints) << row.text;
     }
 }
 
@@ -113,7 +169,7 @@ TEST(ParseSettings, ReadsBackWhatItWrites) {
         const std::string text = FormatSettings(settings);
         const ReadSettings read = ParseSettings(text);
         EXPECT_TRUE(read.settings == settings) << text;
-        EXPECT_FALSE(read.complaint) << text;
+        EXPECT_TRUE(read.complaints.empty()) << text;
     }
 }
 
@@ -149,26 +205,45 @@ protected:
 TEST_F(SettingsOnDisk, NoFileIsDefaultsWithoutAWord) {
     const ReadSettings read = LoadSettings(File());
     EXPECT_TRUE(read.settings == Settings{});
-    EXPECT_FALSE(read.complaint);
+    EXPECT_TRUE(read.complaints.empty());
 }
 
-TEST_F(SettingsOnDisk, WhatCannotBeReadIsDefaultsAndOneLineNamingTheFile) {
+TEST_F(SettingsOnDisk, EveryLineAboutTheFileNamesItAndAFileThatCannotBeReadSaysWhy) {
     const std::string name = File().string();
-    Write("fullscreen = yes\n\x01\x02\x03 garbage\n");
+    Write("fullscreen = yes\n\x01\x02\x03 garbage\nfulscreen = no\n");
     ReadSettings read = LoadSettings(File());
     EXPECT_TRUE(read.settings == Full());
-    EXPECT_EQ(read.complaint.value_or(""), name + ": line 2 is not a setting, skipped");
+    EXPECT_EQ(Joined(read.complaints), name + ": line 2: \"\\x01\\x02\\x03 garbage\" is not NAME = VALUE\n" +
+                                           name + ": line 3: unknown setting \"fulscreen\"");
 
     Write(std::string(100000, 'x'));
     read = LoadSettings(File());
     EXPECT_TRUE(read.settings == Settings{});
-    EXPECT_EQ(read.complaint.value_or(""), name + " is too long for a settings file");
+    EXPECT_EQ(Joined(read.complaints), name + " is too long for a settings file");
 
     fs::remove(File());
     fs::create_directories(File());
     read = LoadSettings(File());
     EXPECT_TRUE(read.settings == Settings{});
-    EXPECT_EQ(read.complaint.value_or(""), name + " is not a file");
+    EXPECT_EQ(Joined(read.complaints), name + " is not a file");
+
+    // A pipe in the file's place is not waited on.
+    fs::remove(File());
+    ASSERT_EQ(0, mkfifo(File().c_str(), 0600));
+    read = LoadSettings(File());
+    EXPECT_EQ(Joined(read.complaints), name + " is not a file");
+
+    // What the system says, where it cannot open the file.
+    fs::remove(File());
+    fs::create_symlink("settings", File());
+    read = LoadSettings(File());
+    EXPECT_TRUE(read.settings == Settings{});
+    EXPECT_EQ(Joined(read.complaints), "cannot read " + name + ": " + std::strerror(ELOOP));
+
+    // A link to nothing is no file yet.
+    fs::remove(File());
+    fs::create_symlink("nothing", File());
+    EXPECT_TRUE(LoadSettings(File()).complaints.empty());
 }
 
 TEST_F(SettingsOnDisk, SavingMakesTheFolderAndReplacesTheFileWhole) {
@@ -181,7 +256,7 @@ TEST_F(SettingsOnDisk, SavingMakesTheFolderAndReplacesTheFileWhole) {
     ASSERT_FALSE(SaveSettings(File(), second));
     const ReadSettings read = LoadSettings(File());
     EXPECT_TRUE(read.settings == second);
-    EXPECT_FALSE(read.complaint);
+    EXPECT_TRUE(read.complaints.empty());
     // Nothing left beside it.
     EXPECT_EQ(FilesInFolder(), 1);
 }
@@ -284,7 +359,8 @@ TEST_F(SettingsOnDisk, AFilesNameIsShownEscaped) {
     fs::create_directories(strange.parent_path());
     std::ofstream(strange) << "fullscreen = maybe\n";
     const std::string shown = (folder_ / "\\x1b]0;owned\\x07" / "pelvorin" / "settings").string();
-    EXPECT_EQ(LoadSettings(strange).complaint.value_or(""), shown + ": line 1 is not a setting, skipped");
+    EXPECT_EQ(Joined(LoadSettings(strange).complaints),
+              shown + ": line 1: fullscreen: \"maybe\" is not yes or no");
     fs::remove(strange);
     fs::create_directories(strange / "inside");
     const auto failure = SaveSettings(strange, Full());
