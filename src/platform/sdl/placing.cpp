@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
+
+#include "platform/window/placement.hpp"
 
 namespace pelvorin {
 
@@ -22,6 +25,15 @@ void LeavePlacingToWindowManager(SDL_Window* window) {
         XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
     }
     XFree(hints);
+}
+
+bool LandsOnDisplays(int x, int y, int width, int height) {
+    std::vector<ScreenRect> screens;
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display)
+        if (SDL_Rect bounds{};
+            SDL_GetDisplayUsableBounds(display, &bounds) == 0 || SDL_GetDisplayBounds(display, &bounds) == 0)
+            screens.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+    return LandsOnScreen({x, y, width, height}, screens);
 }
 
 namespace {

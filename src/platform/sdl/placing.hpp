@@ -13,6 +13,10 @@ namespace pelvorin {
 // it. Elsewhere it does nothing.
 void LeavePlacingToWindowManager(SDL_Window* window);
 
+// Whether a window `width` x `height` at `x`, `y` lands at least half on the displays SDL
+// knows (their usable parts); a place off them all is the window manager's to choose instead.
+bool LandsOnDisplays(int x, int y, int width, int height);
+
 struct FrameExtents {
     int left = 0, right = 0, top = 0, bottom = 0;
 };

@@ -240,7 +240,9 @@ struct SdlHost::Window {
         // Hidden until the game enters its first mode.
         openedSize = windowedSize = SizeForDesktop();
         startedFullscreen = plan.fullscreen;
-        const bool placed = plan.x && plan.y;
+        // A place written in by hand, where the window lands on a screen there.
+        const bool placed =
+            plan.x && plan.y && LandsOnDisplays(*plan.x, *plan.y, openedSize.width, openedSize.height);
         window = SDL_CreateWindow(
             "Pelvorin", placed ? *plan.x : SDL_WINDOWPOS_UNDEFINED,
             placed ? *plan.y : SDL_WINDOWPOS_UNDEFINED, openedSize.width, openedSize.height,
