@@ -71,16 +71,20 @@ start_x() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# start_game [NAME=VALUE...] [-- OPTION...]: the game, with those in its environment and
-# those options, after the options in game_options. Its settings are kept in the case's own
-# folder.
+# start_game [NAME=VALUE | -NAME...] [-- OPTION...]: the game, with those in its environment
+# (and without those named after a -) and those options, after the options in game_options.
+# Its settings are kept in the case's own folder.
 game_options=()
 start_game() {
-    local settings=() options=()
-    while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
+    local settings=() options=() without=(-u WAYLAND_DISPLAY)
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        if [[ $1 == -* ]]; then without+=(-u "${1#-}"); else settings+=("$1"); fi
+        shift
+    done
     [ $# -gt 0 ] && { shift; options=("$@"); }
+    [[ " ${without[*]} " == *" -u XDG_CONFIG_HOME "* ]] || settings=(XDG_CONFIG_HOME="$work/config" "${settings[@]}")
     # A desktop's Wayland display, where the tests are run on one, is not ours.
-    env -u WAYLAND_DISPLAY "$mark" XDG_CONFIG_HOME="$work/config" "${settings[@]}" \
+    env "${without[@]}" "$mark" "${settings[@]}" \
         "$game" "${game_options[@]}" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=$("$xprobe" window Pelvorin 10000) || fail "no window"
@@ -120,6 +124,30 @@ expect_size() {
         sleep 0.05
     done
     fail "$2: the window is ${width}x${height}, not $1"
+}
+
+# The window manager makes a window larger than the desktop smaller within 5 s; its size in
+# $width and $height. The game then has a moment to take the new size in.
+expect_made_smaller() {
+    local x y
+    for _ in $(seq 100); do
+        read -r x y width height _ < <(geometry)
+        [ "$width" -lt 1920 ] && [ "$height" -lt 1440 ] && { sleep 0.5; return 0; }
+        sleep 0.05
+    done
+    fail "$1: the window manager left the window ${width}x${height}"
+}
+
+# Standard error names the settings file on every line: a line each for the first five bad
+# lines of the file, and one more that counts the rest.
+expect_garbage_named() {
+    local lines
+    lines=$(wc -l <"$work/stderr")
+    [ "$lines" -ge 1 ] && [ "$lines" -le 6 ] || fail "$1: $lines lines on standard error"
+    head -n5 "$work/stderr" | grep -vq "^pelvorin: $file: line [0-9]*: " && fail "$1: $(cat "$work/stderr")"
+    [ "$lines" -le 5 ] || tail -n1 "$work/stderr" | grep -q "^pelvorin: $file: and [0-9]* more bad lines*$" ||
+        fail "$1: the last line is $(tail -n1 "$work/stderr")"
+    return 0
 }
 
 # Waits for the game to end; its exit status in $status.
@@ -697,20 +725,32 @@ settings)
     expect_clean_end
     cmp -s "$file" "$work/settings.before" || fail "--window changed the settings: $(cat "$file")"
     echo "--window: a window, the settings as they were"
-    # Garbage: one line that names the file; what can be read counts, defaults for the rest.
+    # A misspelt name and a bad value: a line each, naming the file, the line, the word and
+    # what is wrong; the rest are defaults.
+    printf 'fulscreen = yes\nsize = 12x\n' >"$file"
+    start_game
+    expect_size 640x480 "a misspelt setting"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    printf 'pelvorin: %s: line 1: unknown setting "fulscreen"\npelvorin: %s: line 2: size: "12x" is not WIDTHxHEIGHT\n' \
+        "$file" "$file" | cmp -s - "$work/stderr" || fail "a misspelt setting: $(cat "$work/stderr")"
+    echo "a misspelt setting: $(tr '\n' '|' <"$work/stderr")"
+    # Garbage: what can be read counts, defaults for the rest.
     { printf 'fullscreen = yes\n\001\002 garbage\n'; head -c 2000 /dev/urandom; } >"$file"
     start_game
     expect_size 800x600 "the garbage file's good line"
     kill -s TERM "$game_pid"
     expect_clean_end
-    expect_one_line "pelvorin: $file: line 2 is not a setting, skipped" exact "a garbage file"
+    expect_garbage_named "a garbage file after a good line"
+    [ "$(head -n1 "$work/stderr")" = "pelvorin: $file: line 2: \"\\x01\\x02 garbage\" is not NAME = VALUE" ] ||
+        fail "a garbage file: the first line is $(head -n1 "$work/stderr")"
     head -c 4000 /dev/urandom | tr -d '=' >"$file"
     start_game
     expect_size 640x480 "a garbage file"
     go_to angle-prompt
     kill -s TERM "$game_pid"
     expect_clean_end
-    expect_one_line "pelvorin: $file: line " begins "a garbage file"
+    expect_garbage_named "a garbage file"
     echo "garbage: $(cat "$work/stderr")"
     # A folder where the file should be: one line as the game starts, one as it cannot keep
     # what the player changed; the game plays all the same.
@@ -732,6 +772,59 @@ settings)
     [ "$x" -ge 40 ] && [ "$x" -le $((40 + left)) ] && [ "$y" -ge 50 ] && [ "$y" -le $((50 + top)) ] ||
         fail "position = 40,50: the window is at $x,$y (its frame $left $right $top $bottom)"
     echo "position = 40,50: the window at $x,$y inside its frame"
+    # A position off the screen: the window manager places the window, on the screen.
+    printf 'position = 5000,5000\n' >"$file"
+    start_game
+    read -r x y width height left right top bottom < <(geometry)
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    expect_quiet "position = 5000,5000"
+    [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] && [ $((x + width + right)) -le 800 ] &&
+        [ $((y + height + bottom)) -le 600 ] || fail "position = 5000,5000: the window is at $x,$y, off the screen"
+    echo "position = 5000,5000: the window at $x,$y, on the 800x600 screen"
+
+    # --scale, for one game: the window manager makes a window the desktop cannot hold
+    # smaller, and that size is not remembered; the next game opens at the usual size.
+    rm -rf "$(dirname "$file")"
+    start_game -- --scale 3
+    expect_made_smaller "--scale 3"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    expect_quiet "--scale 3"
+    [ -e "$file" ] && fail "--scale 3 left settings: $(cat "$file")"
+    start_game
+    expect_size 640x480 "the game after --scale 3"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    echo "--scale 3: a ${width}x${height} window, not remembered; the next game 640x480"
+    # What the player makes of the window is remembered all the same.
+    start_game -- --scale 3
+    expect_made_smaller "--scale 3, resized"
+    xdotool windowsize "$window" 600 450
+    expect_size 600x450 "the window made smaller under --scale 3"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    grep -qx "size = 600x450" "$file" || fail "the size under --scale 3 is not remembered: $(cat "$file")"
+    start_game
+    expect_size 600x450 "the game after --scale 3, resized"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    echo "--scale 3, the window made 600x450: remembered"
+
+    # Without HOME or XDG_CONFIG_HOME there is nowhere to keep the settings: a game that
+    # changes nothing says nothing, one that does says so once.
+    start_game -XDG_CONFIG_HOME -HOME
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    expect_quiet "no home, nothing changed"
+    start_game -XDG_CONFIG_HOME -HOME
+    xdotool key alt+Return
+    expect_size 800x600 "no home, Alt+Enter"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    expect_one_line "pelvorin: the settings are not kept: HOME is not set, nor XDG_CONFIG_HOME to an absolute folder" \
+        exact "no home, Alt+Enter"
+    echo "no home: $(cat "$work/stderr")"
     ;;
 layouts)
     # A number typed on the main row and on the keypad (with Num Lock), read back from the

@@ -222,8 +222,21 @@ struct SdlHost::Window {
         leftAs = {};
         leftAs.fullscreen = Fullscreen();
         leftAs.fullscreenSwitched = leftAs.fullscreen != startedFullscreen;
-        if (!leftAs.fullscreen) SDL_GetWindowSize(window, &windowedSize.width, &windowedSize.height);
+        if (!leftAs.fullscreen) {
+            WindowSize now;
+            SDL_GetWindowSize(window, &now.width, &now.height);
+            SeeWindowedSize(now);
+        }
         if (windowedSize != openedSize) leftAs.resized = windowedSize;
+    }
+
+    // The window's size out of full screen, as seen. One that opened larger than the desktop
+    // holds (--scale can ask for that) is the window manager's to make smaller: the size it
+    // is given is the one it opened at, and only the player's own change of size counts.
+    void SeeWindowedSize(WindowSize seen) {
+        const WindowSize room = RoomOnDesktop();
+        if (openedSize.width > room.width || openedSize.height > room.height) openedSize = seen;
+        windowedSize = seen;
     }
 
     void Close() {
@@ -304,10 +317,17 @@ struct SdlHost::Window {
     }
 
     // The size asked for on the command line, else the remembered one or the desktop's best,
-    // in the usable part of the desktop less the window's frame. The frame counts once the
-    // window exists and the window manager has said how big it is.
+    // in the room on the desktop.
     WindowSize SizeForDesktop(bool* framed = nullptr, std::optional<FrameExtents> frame = std::nullopt) {
         if (plan.scale) return {sceneWidth * *plan.scale, sceneHeight * *plan.scale};
+        const WindowSize room = RoomOnDesktop(framed, frame);
+        return plan.size ? FittedSize(*plan.size, room.width, room.height)
+                         : OpeningSize(room.width, room.height);
+    }
+
+    // The usable part of the desktop less the window's frame. The frame counts once the window
+    // exists and the window manager has said how big it is.
+    WindowSize RoomOnDesktop(bool* framed = nullptr, std::optional<FrameExtents> frame = std::nullopt) {
         const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, sceneWidth, sceneHeight};
@@ -318,8 +338,7 @@ struct SdlHost::Window {
             top = left = bottom = right = 0;
         }
         if (framed) *framed = top || left || bottom || right;
-        const int width = usable.w - left - right, height = usable.h - top - bottom;
-        return plan.size ? FittedSize(*plan.size, width, height) : OpeningSize(width, height);
+        return {usable.w - left - right, usable.h - top - bottom};
     }
 
     // Window managers tell the frame's size only once the window is up.
@@ -498,7 +517,7 @@ struct SdlHost::Window {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window && !Fullscreen()) {
-                            windowedSize = {event.window.data1, event.window.data2};
+                            SeeWindowedSize({event.window.data1, event.window.data2});
                             if (fitting) Fit();
                         }
                         repaint = true;
