@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "screen/numeric.hpp"
+#include "runtime/numeric.hpp"
 
 namespace pelvorin {
 

@@ -1,8 +1,8 @@
 #include "game/turns.hpp"
+#include "runtime/numeric.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/input.hpp"
-#include "screen/numeric.hpp"
 #include "screen/text.hpp"
 
 namespace pelvorin {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "runtime/number.hpp"
 #include "screen/console.hpp"
-#include "screen/number.hpp"
 
 namespace pelvorin {
 namespace {

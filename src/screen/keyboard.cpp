@@ -4,8 +4,8 @@
 #include <optional>
 #include <source_location>
 
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
 
 namespace pelvorin {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
 #include "screen/font.hpp"
 #include "screen/input.hpp"
 #include "screen/text.hpp"

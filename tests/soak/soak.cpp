@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "game/random.hpp"
-#include "screen/numeric.hpp"
+#include "runtime/numeric.hpp"
 #include "screen_reader.hpp"
 
 namespace {

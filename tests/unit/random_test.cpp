@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "screen/numeric.hpp"
+#include "runtime/numeric.hpp"
 
 namespace pelvorin {
 namespace {
