@@ -16,6 +16,7 @@
 #include "replay/feed.hpp"
 #include "replay/recorder.hpp"
 #include "screen/console.hpp"
+#include "screen/stops.hpp"
 
 namespace {
 

@@ -1,10 +1,9 @@
-// The keyboard: the watch on arriving keys, the key queue, PollKey, CheckBreak and the stops.
+// The keyboard: the watch on arriving keys, the key queue, PollKey and CheckBreak's requests.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,12 +81,5 @@ std::string PollKey(Console& console);
 // The slow half of CheckBreak (console.hpp): takes the requests until none is left, holds
 // while paused, and runs the break stop after Ctrl+Break.
 void ServiceKeyboardRequests(Console& console);
-
-// The break stop; does not return (unwinds to the entry point as BreakSignal).
-[[noreturn]] void BreakStop(Console& console);
-
-// Runs the program and every way it ends: the break stop, the error stop and the common end.
-// Returns the process's exit status, 0 after every stop.
-int RunWithStops(Console& console, const std::function<void(Console&)>& program);
 
 }  // namespace pelvorin

@@ -16,6 +16,7 @@
 #include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
+#include "screen/editor.hpp"
 #include "screen/font.hpp"
 #include "screen/input.hpp"
 #include "screen/text.hpp"

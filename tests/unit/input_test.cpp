@@ -13,6 +13,7 @@
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/font.hpp"
+#include "screen/stops.hpp"
 
 namespace pelvorin {
 namespace {

@@ -14,6 +14,7 @@
 #include "screen/console.hpp"
 #include "screen/font.hpp"
 #include "screen/keyboard.hpp"
+#include "screen/stops.hpp"
 #include "screen/text.hpp"
 
 namespace pelvorin {
