@@ -3,50 +3,11 @@
 #include <optional>
 
 #include "screen/console.hpp"
+#include "screen/pc_keyboard.hpp"
 #include "screen/stops.hpp"
 
 namespace pelvorin {
 namespace {
-
-// The letters of the PC keyboard by scan code: Ctrl and Alt with a letter go by the key, not
-// by what the layout types on it.
-char LetterOf(std::uint8_t scanCode) {
-    constexpr const char* top = "qwertyuiop";  // 0x10..0x19
-    constexpr const char* home = "asdfghjkl";  // 0x1E..0x26
-    constexpr const char* bottom = "zxcvbnm";  // 0x2C..0x32
-    if (scanCode >= 0x10 && scanCode <= 0x19) return top[scanCode - 0x10];
-    if (scanCode >= 0x1E && scanCode <= 0x26) return home[scanCode - 0x1E];
-    if (scanCode >= 0x2C && scanCode <= 0x32) return bottom[scanCode - 0x2C];
-    return 0;
-}
-
-// The digit of a keypad key for Alt+keypad entry, -1 for the other keys.
-int KeypadDigitOf(std::uint8_t scanCode) {
-    switch (scanCode) {
-        case scan::Ins:
-            return 0;
-        case scan::End:
-            return 1;
-        case scan::Down:
-            return 2;
-        case scan::PgDn:
-            return 3;
-        case scan::Left:
-            return 4;
-        case scan::Keypad5:
-            return 5;
-        case scan::Right:
-            return 6;
-        case scan::Home:
-            return 7;
-        case scan::Up:
-            return 8;
-        case scan::PgUp:
-            return 9;
-        default:
-            return -1;
-    }
-}
 
 bool IsModifier(std::uint8_t scanCode) {
     switch (scanCode) {
