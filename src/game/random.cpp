@@ -17,6 +17,10 @@ float RandomGenerator::NextRandom() {
     return static_cast<float>(state) / 16777216.0f;
 }
 
+std::int16_t FishRoll(RandomGenerator& random) {
+    return ToInt16(IntPart(Extended{random.NextRandom()} * 6) + 1);
+}
+
 float SecondsOfDay(const TimeOfDay& time) {
     const Extended hundredths =
         ((Extended{1} * time.hours * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
