@@ -5,6 +5,7 @@ if(TARGET pelvorin-replay)
   add_executable(pelvorin_e2e tests/e2e/e2e_test.cpp tests/e2e/bad_input_test.cpp
     tests/e2e/text_cursor_test.cpp)
   target_link_libraries(pelvorin_e2e PRIVATE pelvorin_snapshot GTest::gtest GTest::gtest_main)
+  target_include_directories(pelvorin_e2e PRIVATE tests)
   target_compile_definitions(pelvorin_e2e PRIVATE
     PELVORIN_REPLAY="${PELVORIN_REPLAY_COMMAND}"
     PELVORIN_E2E_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/scripts"

@@ -3,7 +3,7 @@
 # Not on the web build: node's memory is not the game's.
 if(TARGET pelvorin-replay AND NOT EMSCRIPTEN)
   add_executable(pelvorin-soak tests/soak/soak.cpp)
-  target_include_directories(pelvorin-soak PRIVATE tests/e2e)
+  target_include_directories(pelvorin-soak PRIVATE tests)
   target_link_libraries(pelvorin-soak PRIVATE pelvorin_core pelvorin_snapshot)
   add_dependencies(pelvorin-soak pelvorin-replay)
   if(CMAKE_CROSSCOMPILING_EMULATOR)

@@ -1,6 +1,6 @@
 // Works out, on a machine with the x87, the sines and cosines of every argument the intro can
 // compute, and writes the table of those whose rounding the double evaluation cannot decide
-// (src/screen/wave_table.inc). It checks on the way that every other argument's double
+// (src/runtime/wave_table.inc). It checks on the way that every other argument's double
 // evaluation stores the same single as the x87's own function, and that the software extended
 // type computes every argument exactly as the x87 does.
 //
@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "intro/intro.hpp"
-#include "screen/numeric.hpp"
-#include "screen/wave.hpp"
+#include "runtime/numeric.hpp"
+#include "runtime/wave.hpp"
 
 namespace {
 

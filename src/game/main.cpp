@@ -22,6 +22,7 @@
 #include "replay/recorder.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
+#include "screen/stops.hpp"
 
 namespace {
 

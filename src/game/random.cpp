@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "screen/numeric.hpp"
+#include "runtime/numeric.hpp"
 
 namespace pelvorin {
 
@@ -15,6 +15,10 @@ void RandomGenerator::SeedRandom(float seconds) {
 float RandomGenerator::NextRandom() {
     state = static_cast<std::uint32_t>((std::uint64_t{state} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
     return static_cast<float>(state) / 16777216.0f;
+}
+
+std::int16_t FishRoll(RandomGenerator& random) {
+    return ToInt16(IntPart(Extended{random.NextRandom()} * 6) + 1);
 }
 
 float SecondsOfDay(const TimeOfDay& time) {

@@ -17,6 +17,9 @@ struct RandomGenerator {
     float NextRandom();
 };
 
+// The catch roll: the generator's next number as a die's face, 1 to 6.
+std::int16_t FishRoll(RandomGenerator& random);
+
 // The time of day as seconds since midnight, to the hundredth.
 float SecondsOfDay(const TimeOfDay& time);
 

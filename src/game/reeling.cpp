@@ -1,14 +1,13 @@
 #include "game/turns.hpp"
+#include "runtime/numeric.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/input.hpp"
-#include "screen/numeric.hpp"
 #include "screen/text.hpp"
 
 namespace pelvorin {
 namespace {
 
-constexpr Point rodTip{300, 100};
 constexpr Point intoTheLake{600, 400};
 
 bool IsAcceptedSpeed(float speed) {
@@ -44,7 +43,7 @@ void Game::PlayReeling() {
     } else if (inWindow) {
         // Seeded again before every roll, from the clock.
         random.SeedRandom(SecondsOfDay(console_.device.Now()));
-        state.fishRoll = ToInt16(IntPart(Extended{random.NextRandom()} * 6) + 1);
+        state.fishRoll = FishRoll(random);
         CheckBreak(console_);
         if (state.fishRoll == 3 || state.fishRoll == 4)
             ShowResult("SAIT KALAN!!!", true);

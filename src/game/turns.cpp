@@ -12,7 +12,6 @@
 namespace pelvorin {
 namespace {
 
-constexpr Point rodTip{300, 100};
 constexpr Point straightDown{300, 300};
 constexpr Point backward{200, 300};
 

@@ -11,6 +11,9 @@ namespace pelvorin {
 
 struct Console;
 
+// Where the line leaves the rod: every cast is drawn from here.
+inline constexpr Point rodTip{300, 100};
+
 // The speeds from 1 to 10 that make a catch possible; 3 and 7, outside it, count as too fast.
 inline constexpr float kCatchWindowLow = 4;
 inline constexpr float kCatchWindowHigh = 6;

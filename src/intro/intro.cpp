@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <new>
 
+#include "runtime/wave.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/draw.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/text.hpp"
-#include "screen/wave.hpp"
 
 namespace pelvorin {
 namespace {

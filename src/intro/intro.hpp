@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "screen/numeric.hpp"
+#include "runtime/numeric.hpp"
 
 namespace pelvorin {
 
@@ -15,7 +15,7 @@ struct Console;
 void ShowIntro(Console& console);
 
 // The arithmetic below is written once for either kind of extended number (see
-// screen/numeric.hpp): the game uses its own, and the tests hold the two against each other.
+// runtime/numeric.hpp): the game uses its own, and the tests hold the two against each other.
 
 // The ramp's grey for a palette entry: 63 - 2.25 x entry, to the nearest level, halves to even.
 template <class Number = Extended>

@@ -12,34 +12,6 @@
 namespace pelvorin::replay {
 namespace {
 
-// Where a character sits on a US keyboard: the key's scan code and whether Shift is held.
-struct KeyOfCharacter {
-    std::uint8_t scan = 0;
-    bool shift = false;
-};
-
-std::optional<KeyOfCharacter> KeyOf(char c) {
-    struct Row {
-        std::uint8_t firstScan;
-        const char* plain;
-        const char* shifted;
-    };
-    static constexpr Row rows[] = {
-        {0x02, "1234567890-=", "!@#$%^&*()_+"},
-        {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-        {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-        {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-    };
-    for (const Row& row : rows) {
-        if (const char* at = std::strchr(row.plain, c); c && at)
-            return KeyOfCharacter{static_cast<std::uint8_t>(row.firstScan + (at - row.plain)), false};
-        if (const char* at = std::strchr(row.shifted, c); c && at)
-            return KeyOfCharacter{static_cast<std::uint8_t>(row.firstScan + (at - row.shifted)), true};
-    }
-    if (c == ' ') return KeyOfCharacter{scan::Space, false};
-    return std::nullopt;
-}
-
 std::string Lower(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -91,10 +63,6 @@ std::optional<KeyPress> NamedPress(const std::string& lower) {
     }
     return std::nullopt;
 }
-
-// The keypad keys of the digits, as Alt+keypad entry reads them.
-constexpr std::uint8_t keypadDigits[10] = {scan::Ins,     scan::End,   scan::Down, scan::PgDn, scan::Left,
-                                           scan::Keypad5, scan::Right, scan::Home, scan::Up,   scan::PgUp};
 
 std::vector<KeyPress> AltKeypad(std::string_view digits) {
     std::vector<KeyPress> presses{{.scan = scan::Alt, .alt = true}};

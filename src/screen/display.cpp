@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
 
 namespace pelvorin {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/errors.hpp"
+#include "runtime/numeric.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
-#include "screen/numeric.hpp"
 #include "screen/raster.hpp"
 
 namespace pelvorin {

@@ -1,8 +1,7 @@
-// Line input: the prompt, the line editor and the conversion of the typed line to a number.
+// Line input: the prompt, the line on the screen as the editor changes it, and the typed line
+// converted to a number.
 #pragma once
 
-#include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace pelvorin {
@@ -13,35 +12,5 @@ struct Console;
 // number; a line that is not one is reported ("Redo from start") and asked for again.
 // Ctrl+C stops the program (BreakSignal), Ctrl+T toggles the function-key label line.
 float InputNumber(Console& console, std::string_view prompt);
-
-// The editor's state: at most 255 bytes, the edit position 0..line.size(), the mode.
-struct LineEditor {
-    static constexpr std::size_t maxLength = 255;
-    std::string line;
-    std::size_t position = 0;
-    bool insertMode = false;
-};
-
-// What a key asks of the editor's caller beyond the edit itself.
-enum class EditEvent { None, Accept, Break, ToggleLabels };
-
-struct EditResult {
-    static constexpr std::size_t unchanged = static_cast<std::size_t>(-1);
-
-    EditEvent event = EditEvent::None;
-    // A key the editor does not handle, or a typed byte refused because the line is full.
-    bool beep = false;
-    // The bytes from firstChanged on may differ from the line before the key, which was
-    // oldLength long; `unchanged` when no byte changed (the position or the mode may have).
-    std::size_t firstChanged = unchanged;
-    std::size_t oldLength = 0;
-};
-
-// Applies one key as PollKey gives it ("" for none, one byte, or 0 and a scan code). A key
-// that cannot come from PollKey (a lone 0, three bytes or more) beeps like any unknown key.
-EditResult ApplyKey(LineEditor& editor, std::string_view key);
-
-// A character key: its byte goes into the line. Such keys may be taken and drawn together.
-bool IsTypedKey(std::string_view key);
 
 }  // namespace pelvorin

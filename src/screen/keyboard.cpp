@@ -1,54 +1,13 @@
 #include "screen/keyboard.hpp"
 
-#include <new>
 #include <optional>
-#include <source_location>
 
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
+#include "screen/pc_keyboard.hpp"
+#include "screen/stops.hpp"
 
 namespace pelvorin {
 namespace {
-
-// The letters of the PC keyboard by scan code: Ctrl and Alt with a letter go by the key, not
-// by what the layout types on it.
-char LetterOf(std::uint8_t scanCode) {
-    constexpr const char* top = "qwertyuiop";  // 0x10..0x19
-    constexpr const char* home = "asdfghjkl";  // 0x1E..0x26
-    constexpr const char* bottom = "zxcvbnm";  // 0x2C..0x32
-    if (scanCode >= 0x10 && scanCode <= 0x19) return top[scanCode - 0x10];
-    if (scanCode >= 0x1E && scanCode <= 0x26) return home[scanCode - 0x1E];
-    if (scanCode >= 0x2C && scanCode <= 0x32) return bottom[scanCode - 0x2C];
-    return 0;
-}
-
-// The digit of a keypad key for Alt+keypad entry, -1 for the other keys.
-int KeypadDigitOf(std::uint8_t scanCode) {
-    switch (scanCode) {
-        case scan::Ins:
-            return 0;
-        case scan::End:
-            return 1;
-        case scan::Down:
-            return 2;
-        case scan::PgDn:
-            return 3;
-        case scan::Left:
-            return 4;
-        case scan::Keypad5:
-            return 5;
-        case scan::Right:
-            return 6;
-        case scan::Home:
-            return 7;
-        case scan::Up:
-            return 8;
-        case scan::PgUp:
-            return 9;
-        default:
-            return -1;
-    }
-}
 
 bool IsModifier(std::uint8_t scanCode) {
     switch (scanCode) {
@@ -184,84 +143,6 @@ QueuedKey TakeKey(KeyboardState& keyboard) {
     return key;
 }
 
-void ClearRequestsAndPause(KeyboardState& keyboard) {
-    keyboard.paused = keyboard.breakRequested = keyboard.pauseToggleRequested = keyboard.echoToggleRequested =
-        false;
-}
-
-// Long enough for the hand to leave the break key, so that its last press does not end the
-// final wait; tied to no clock.
-void ShortPause() {
-    volatile int steps = 0;
-    for (int outer = 0; outer < 200; ++outer)
-        for (int inner = 0; inner < 1000; ++inner) steps = steps + 1;
-}
-
-void WaitForOneKey(Console& console) {
-    KeyboardState& keyboard = console.keyboard;
-    Device& device = console.device;
-    while (!keyboard.leaving && device.IsConsole()) {
-        device.Poll(console.display.View(), keyboard);
-        if (!keyboard.Empty()) {
-            TakeKey(keyboard);
-            return;
-        }
-        // Ctrl+Break is a key press too, though the watch keeps it out of the queue.
-        if (keyboard.breakRequested) return;
-    }
-}
-
-void CommonEnd(Console& console) {
-    KeyboardState& keyboard = console.keyboard;
-    Device& device = console.device;
-    try {
-        if (device.IsConsole() && !keyboard.leaving) {
-            TeletypeLineEnd(console);
-            TeletypeWrite(console, "Hit any key to return to system");
-            ShortPause();
-            // Whatever arrived during the pause is thrown away with the rest; the touch makes
-            // the device show the text instead of sleeping on a key that would then be lost.
-            console.display.Touch();
-            device.Poll(console.display.View(), keyboard);
-            keyboard.Discard();
-            ClearRequestsAndPause(keyboard);
-            WaitForOneKey(console);
-            TeletypeLineEnd(console);
-        }
-    } catch (const BreakSignal&) {
-    } catch (const std::exception&) {
-    }
-    keyboard.Discard();
-    ClearRequestsAndPause(keyboard);
-    device.RestoreStartMode();
-    Display& display = console.display;
-    const std::uint64_t version = display.version;
-    display = Display{};
-    display.version = version + 1;
-    console.text = TextState{};
-}
-
-void BreakReport(Console& console) {
-    TeletypeWrite(console, "*Break*");
-}
-
-void ErrorReport(Console& console, const char* message, CodeAddress address) {
-    TeletypeLineEnd(console);
-    TeletypeWrite(console,
-                  std::string(message) + " in line 1 of module PELVORIN at address " + address.Text());
-    TeletypeLineEnd(console);
-}
-
-// The stop texts themselves must not end the run any other way.
-template <typename Report>
-void Guarded(Report report) {
-    try {
-        report();
-    } catch (const BreakSignal&) {
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 void KeyboardState::Press(const KeyPress& key) {
@@ -367,28 +248,6 @@ void ServiceKeyboardRequests(Console& console) {
             return;
         }
     }
-}
-
-void BreakStop(Console& console) {
-    console.keyboard.Discard();
-    throw BreakSignal{};
-}
-
-int RunWithStops(Console& console, const std::function<void(Console&)>& program) {
-    try {
-        program(console);
-    } catch (const BreakSignal&) {
-        Guarded([&] { BreakReport(console); });
-    } catch (const RuntimeError& error) {
-        Guarded([&] { ErrorReport(console, ErrorMessage(error.Kind()), error.Address()); });
-    } catch (const std::bad_alloc&) {
-        Guarded([&] {
-            ErrorReport(console, ErrorMessage(ErrorKind::OutOfMemory),
-                        CodeAddress::Of(std::source_location::current()));
-        });
-    }
-    CommonEnd(console);
-    return 0;
 }
 
 }  // namespace pelvorin

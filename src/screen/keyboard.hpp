@@ -1,26 +1,17 @@
-// The keyboard: the watch on arriving keys, the key queue, PollKey, CheckBreak and the stops.
+// The keyboard: the watch on arriving keys, the key queue, PollKey and CheckBreak's requests.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "screen/pc_keyboard.hpp"
 
 namespace pelvorin {
 
 struct Console;
-
-// PC keyboard scan codes (set 1) of the keys the game and its console care about.
-namespace scan {
-inline constexpr std::uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C, Ctrl = 0x1D,
-                              LeftShift = 0x2A, RightShift = 0x36, KeypadStar = 0x37, Alt = 0x38,
-                              Space = 0x39, CapsLock = 0x3A, F1 = 0x3B, F10 = 0x44, NumLock = 0x45,
-                              ScrollLock = 0x46, Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B,
-                              Keypad5 = 0x4C, Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51, Ins = 0x52,
-                              Del = 0x53, PrintScreen = 0x54, F11 = 0x57, F12 = 0x58;
-}
 
 // One key as the PC keyboard gives it. `character` is what the key types with the layout and
 // Shift applied (code page 437), 0 for keys without a character. Keys of the cursor block come
@@ -82,12 +73,5 @@ std::string PollKey(Console& console);
 // The slow half of CheckBreak (console.hpp): takes the requests until none is left, holds
 // while paused, and runs the break stop after Ctrl+Break.
 void ServiceKeyboardRequests(Console& console);
-
-// The break stop; does not return (unwinds to the entry point as BreakSignal).
-[[noreturn]] void BreakStop(Console& console);
-
-// Runs the program and every way it ends: the break stop, the error stop and the common end.
-// Returns the process's exit status, 0 after every stop.
-int RunWithStops(Console& console, const std::function<void(Console&)>& program);
 
 }  // namespace pelvorin

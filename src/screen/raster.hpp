@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "runtime/wide.hpp"
 #include "screen/draw.hpp"
-#include "screen/wide.hpp"
 
 namespace pelvorin {
 

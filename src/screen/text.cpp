@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/errors.hpp"
+#include "runtime/number.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
 #include "screen/font.hpp"
-#include "screen/number.hpp"
 
 namespace pelvorin {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "expected_screen.hpp"
-#include "replay_run.hpp"
+#include "support/expected_screen.hpp"
+#include "support/replay_run.hpp"
 
 namespace pelvorin {
 namespace {

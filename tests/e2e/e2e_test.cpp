@@ -6,8 +6,8 @@
 #include <string>
 
 #include "screen/display.hpp"
-#include "replay_run.hpp"
-#include "screen_reader.hpp"
+#include "support/replay_run.hpp"
+#include "support/screen_reader.hpp"
 
 namespace pelvorin {
 namespace {

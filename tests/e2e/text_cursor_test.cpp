@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "expected_screen.hpp"
-#include "replay_run.hpp"
+#include "support/expected_screen.hpp"
+#include "support/replay_run.hpp"
 
 namespace pelvorin {
 namespace {

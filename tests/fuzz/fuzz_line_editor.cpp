@@ -8,17 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
-#include "screen/font.hpp"
+#include "screen/editor.hpp"
 #include "screen/input.hpp"
 #include "screen/text.hpp"
+#include "support/cell_checker.hpp"
 
 namespace {
 
@@ -106,19 +106,6 @@ void PaintScene(Console& console) {
     console.display.Touch();
 }
 
-std::string CellBits(Console& console, int row, int column, bool& inkOnly) {
-    std::string bits(16, '\0');
-    inkOnly = true;
-    for (int line = 0; line < 16; ++line) {
-        const std::uint8_t* pixel = CellLine(console, row, column, line);
-        for (int bit = 0; bit < 8; ++bit) {
-            if (pixel[bit] != 0 && pixel[bit] != ink) inkOnly = false;
-            if (pixel[bit] == ink) bits[line] = static_cast<char>(bits[line] | (0x80 >> bit));
-        }
-    }
-    return bits;
-}
-
 // The row the cell was painted on, when it is an untouched scene cell of this column; else -1.
 int SceneRowOf(Console& console, int row, int column) {
     const Scene& scene = ThePainting();
@@ -129,18 +116,6 @@ int SceneRowOf(Console& console, int row, int column) {
         if (std::memcmp(CellLine(console, row, column, line), scene.CellLine(painted, column, line), 8) != 0)
             return -1;
     return painted;
-}
-
-const std::set<std::string>& Glyphs() {
-    static const std::set<std::string> glyphs = [] {
-        std::set<std::string> all;
-        for (int byte = 0; byte < 256; ++byte) {
-            const std::uint8_t* glyph = Glyph8x16(static_cast<std::uint8_t>(byte));
-            all.emplace(reinterpret_cast<const char*>(glyph), 16);
-        }
-        return all;
-    }();
-    return glyphs;
 }
 
 void CheckScreen(Console& console, int promptRow) {
@@ -156,9 +131,7 @@ void CheckScreen(Console& console, int promptRow) {
     for (int row = 1; row <= 30; ++row)
         for (int column = 1; column <= 80; ++column) {
             if (SceneRowOf(console, row, column) >= 0) continue;
-            bool inkOnly = false;
-            const std::string bits = CellBits(console, row, column, inkOnly);
-            if (!inkOnly || !Glyphs().count(bits))
+            if (!ShowsAGlyph(console.display, row, column, ink))
                 Fail("a cell is neither scene nor a written glyph", row, column);
             if (row == 30 || scrolled < 0) continue;
             const int painted = row + scrolled;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "exact_rounding.hpp"
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "platform/headless/headless_host.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "screen/stops.hpp"
 
 namespace {
 

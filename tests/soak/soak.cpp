@@ -32,8 +32,7 @@
 #include <vector>
 
 #include "game/random.hpp"
-#include "screen/numeric.hpp"
-#include "screen_reader.hpp"
+#include "support/screen_reader.hpp"
 
 namespace {
 
@@ -131,7 +130,7 @@ private:
                                  .hundredths = static_cast<int>(hundredths % 100)};
             RandomGenerator next = random_;
             next.SeedRandom(SecondsOfDay(time));
-            const int roll = ToInt16(IntPart(Extended{next.NextRandom()} * 6) + 1);
+            const int roll = FishRoll(next);
             if ((roll == 3 || roll == 4) != catchIt) continue;
             random_ = next;
             char clock[40];

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/draw.hpp"
-#include "screen/errors.hpp"
 
 namespace pelvorin {
 namespace {

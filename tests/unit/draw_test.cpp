@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
-#include "screen/errors.hpp"
 #include "screen/raster.hpp"
 
 namespace pelvorin {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/input.hpp"
+#include "screen/editor.hpp"
 
 namespace pelvorin {
 namespace {

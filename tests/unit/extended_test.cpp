@@ -1,7 +1,5 @@
 // The software extended type against the x87's own, operation by operation, and its rounding
 // where the x87 is not there to compare with.
-#include "screen/extended.hpp"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,8 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "screen/numeric.hpp"
-#include "screen/wide.hpp"
+#include "runtime/numeric.hpp"
+#include "runtime/soft_extended.hpp"
+#include "runtime/wide.hpp"
 
 namespace pelvorin {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/turns.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "screen/console.hpp"
-#include "screen/font.hpp"
+#include "support/cell_assertions.hpp"
 
 namespace pelvorin {
 namespace {
@@ -26,21 +26,6 @@ std::vector<KeyPress> Answer(std::string_view text) {
     for (char c : text) keys.push_back(Typed(c));
     keys.push_back(EnterKey());
     return keys;
-}
-
-// Whether row `row` from column 3 shows `text` in `colour`, every other pixel of its cells black.
-bool Shows(const Display& display, int row, std::string_view text, int colour) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::uint8_t* glyph = Glyph8x16(static_cast<std::uint8_t>(text[i]));
-        for (int line = 0; line < 16; ++line)
-            for (int bit = 0; bit < 8; ++bit) {
-                const int x = 8 * (2 + static_cast<int>(i)) + bit, y = 16 * (row - 1) + line;
-                if (display.pixels[static_cast<std::size_t>(y) * 640 + x] !=
-                    ((glyph[line] & (0x80 >> bit)) ? colour : 0))
-                    return false;
-            }
-    }
-    return true;
 }
 
 class GameTest : public ::testing::Test {
@@ -91,8 +76,9 @@ TEST_F(GameTest, ReelSpeedDecidesTheResult) {
         EXPECT_EQ(caseGame.state.fishCount, c.tally) << "speed " << c.speed;
         EXPECT_EQ(caseGame.state.reelSpeed, std::stof(c.speed));
         // The result screen is still up when the turn is over.
-        EXPECT_TRUE(Shows(caseConsole.display, 23, c.message, 12)) << "speed " << c.speed;
-        EXPECT_TRUE(Shows(caseConsole.display, 24, "Paina ENTER jatkaaksesi", 14)) << "speed " << c.speed;
+        EXPECT_TRUE(TextShows(caseConsole.display, 23, 3, c.message, 12)) << "speed " << c.speed;
+        EXPECT_TRUE(TextShows(caseConsole.display, 24, 3, "Paina ENTER jatkaaksesi", 14))
+            << "speed " << c.speed;
     }
 }
 
@@ -114,7 +100,8 @@ TEST_F(GameTest, RollComesFromTheClockAndOnlyThreeOrFourCatch) {
         EXPECT_EQ(fresh.state.fishRoll, c.roll);
         const bool caught = c.roll == 3 || c.roll == 4;
         EXPECT_EQ(fresh.state.fishCount, caught ? 1.0f : 0.0f);
-        EXPECT_TRUE(Shows(console.display, 23, caught ? "SAIT KALAN!!!" : "KALA P\x8E\x8ESI KARKUUN!!!", 12))
+        EXPECT_TRUE(
+            TextShows(console.display, 23, 3, caught ? "SAIT KALAN!!!" : "KALA P\x8E\x8ESI KARKUUN!!!", 12))
             << c.roll;
     }
 }

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
 #include "screen/font.hpp"
+#include "screen/stops.hpp"
+#include "support/cell_assertions.hpp"
 
 namespace pelvorin {
 namespace {
@@ -49,17 +51,6 @@ std::vector<KeyPress> Typing(std::string_view text, std::vector<KeyPress> after 
     return presses;
 }
 
-bool CellIs(const Console& console, int row, int column, std::uint8_t byte, std::uint8_t ink) {
-    const std::uint8_t* glyph = Glyph8x16(byte);
-    for (int line = 0; line < 16; ++line) {
-        const std::uint8_t* pixel =
-            console.display.pixels.data() + ((row - 1) * 16 + line) * 640 + (column - 1) * 8;
-        for (int bit = 0; bit < 8; ++bit)
-            if (pixel[bit] != ((glyph[line] & (0x80 >> bit)) ? ink : 0)) return false;
-    }
-    return true;
-}
-
 // The text of a row as the glyphs in `colour` show it, trailing blanks dropped; a cell that
 // holds no glyph reads as byte 0.
 std::string RowText(const Console& console, int row) {
@@ -67,7 +58,7 @@ std::string RowText(const Console& console, int row) {
     for (int column = 1; column <= 80; ++column) {
         char shown = '\0';
         for (int byte = 32; byte < 32 + 256; ++byte)
-            if (CellIs(console, row, column, static_cast<std::uint8_t>(byte), colour)) {
+            if (CellIs(console.display, row, column, static_cast<std::uint8_t>(byte), colour)) {
                 shown = static_cast<char>(byte);
                 break;
             }
@@ -144,7 +135,7 @@ TEST_F(InputTest, ReturnsTheEditedLineAsANumber) {
 TEST_F(InputTest, ShowsPromptAndLineAndEndsTheLine) {
     EXPECT_EQ(Input(Typing("4x5", {Left, Backspace, End, Enter})), 45);
     EXPECT_EQ(Row(20), std::string(2, ' ') + prompt + "45");
-    EXPECT_TRUE(CellIs(console, 20, lineColumn + 2, ' ', colour));  // where the "5" was: a blank
+    EXPECT_TRUE(CellShows(console.display, 20, lineColumn + 2, ' ', colour));  // where the "5" was: a blank
     ExpectCursor(21, 1);
     EXPECT_EQ(host.Beeps(), 0);
 }
@@ -154,9 +145,9 @@ TEST_F(InputTest, RejectedLineIsReportedAndAskedAgainTwoRowsDown) {
     EXPECT_EQ(Row(20), "  " + prompt + "abc");
     EXPECT_EQ(Row(21), "");
     EXPECT_EQ(Row(22), "Redo from start");
-    EXPECT_TRUE(CellIs(console, 22, 1, 'R', colour));
-    EXPECT_TRUE(CellIs(console, 22, 6, 'f', colour));
-    EXPECT_TRUE(CellIs(console, 22, 15, 't', colour));
+    EXPECT_TRUE(CellShows(console.display, 22, 1, 'R', colour));
+    EXPECT_TRUE(CellShows(console.display, 22, 6, 'f', colour));
+    EXPECT_TRUE(CellShows(console.display, 22, 15, 't', colour));
     EXPECT_EQ(Row(23), prompt + "5");
     ExpectCursor(24, 1);
 }
@@ -311,7 +302,7 @@ TEST_F(InputTest, TouchesOnlyThePromptAndTheLineCells) {
                 << "row " << row << ", column " << column;
         }
     for (int column = lineColumn; column < lineEnd; ++column)
-        EXPECT_TRUE(CellIs(console, 20, column, ' ', colour));
+        EXPECT_TRUE(CellShows(console.display, 20, column, ' ', colour));
 }
 
 TEST_F(InputTest, LongestLineIsAcceptedAndWrapsTheNextByteBeeps) {
@@ -399,7 +390,7 @@ TEST(InputBatches, TypingThatArrivesTogetherIsDrawnSixteenBytesAtATime) {
     host.onPoll = [&] {
         int drawn = 0;
         for (int i = 0; i < 40; ++i)
-            drawn += CellIs(console, 20 + (17 + i) / 80, (17 + i) % 80 + 1, '0', colour);
+            drawn += CellIs(console.display, 20 + (17 + i) / 80, (17 + i) % 80 + 1, '0', colour);
         if (shown.empty() || shown.back() != drawn) shown.push_back(drawn);
     };
     host.PushKeys(Typing(std::string(40, '0'), {Enter}));  // more than the keyboard queue holds

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/draw.hpp"
-#include "screen/errors.hpp"
-#include "screen/font.hpp"
+#include "support/cell_assertions.hpp"
 
 namespace pelvorin {
 namespace {
@@ -22,18 +22,6 @@ class IntroTest : public ::testing::Test {
 protected:
     void SetUp() override { SetScreenMode(console, ScreenMode::Title); }
     int At(int x, int y) const { return console.display.pixels[static_cast<std::size_t>(y) * 320 + x]; }
-    // Whether the 8 x 8 cell at (row, column) shows `text` in `colour` over black.
-    bool ShowsText(int row, int column, const std::string& text, int colour) const {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const std::uint8_t* glyph = Glyph8x8(static_cast<std::uint8_t>(text[i]));
-            for (int line = 0; line < 8; ++line)
-                for (int bit = 0; bit < 8; ++bit)
-                    if (At(8 * (column - 1 + static_cast<int>(i)) + bit, 8 * (row - 1) + line) !=
-                        ((glyph[line] & (0x80 >> bit)) ? colour : 0))
-                        return false;
-        }
-        return true;
-    }
     static KeyPress Letter() { return {.scan = 0x1E, .character = 'a'}; }
 
     HeadlessHost host;
@@ -105,9 +93,9 @@ TEST_F(IntroTest, KeyAlreadyWaitingGivesExactlyOneFrame) {
     ShowIntro(console);
     EXPECT_EQ(host.Polls(), 1);
     EXPECT_TRUE(console.keyboard.Empty());
-    EXPECT_TRUE(ShowsText(5, 5, "ZORViK GaMeS", 15));
-    EXPECT_TRUE(ShowsText(6, 5, "Presents", 15));
-    EXPECT_TRUE(ShowsText(10, 10, "Pelvorin SiMULAATiO", 15));
+    EXPECT_TRUE(TextShows(console.display, 5, 5, "ZORViK GaMeS", 15));
+    EXPECT_TRUE(TextShows(console.display, 6, 5, "Presents", 15));
+    EXPECT_TRUE(TextShows(console.display, 10, 10, "Pelvorin SiMULAATiO", 15));
     EXPECT_EQ(console.display.palette[15], (Rgb6{29, 29, 29}));
 
     // The first frame's nearest ring, drawn last, is whole where nothing covers it: its left

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
 
 namespace pelvorin {
 namespace {

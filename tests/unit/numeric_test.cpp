@@ -1,5 +1,5 @@
 // The game's arithmetic rules and its run-time errors.
-#include "screen/numeric.hpp"
+#include "runtime/numeric.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <regex>
 
-#include "screen/errors.hpp"
-#include "screen/wave.hpp"
+#include "runtime/errors.hpp"
+#include "runtime/wave.hpp"
 
 namespace pelvorin {
 namespace {

@@ -6,25 +6,20 @@
 #include <array>
 #include <cmath>
 
-#include "screen/numeric.hpp"
-
 namespace pelvorin {
 namespace {
-
-std::int16_t Roll(RandomGenerator& random) {
-    return ToInt16(IntPart(Extended{random.NextRandom()} * 6) + 1);
-}
 
 TEST(Random, NoonFromTheStartStateCatchesAFish) {
     RandomGenerator random;
     EXPECT_EQ(random.state, 0x050000u);
     random.SeedRandom(43200.0f);
     EXPECT_EQ(random.state, 0x58E500u);
+    RandomGenerator roller = random;
     const float value = random.NextRandom();
     EXPECT_EQ(random.state, 9236419u);
     EXPECT_EQ(value, 9236419.0f / 16777216.0f);
     EXPECT_NEAR(value, 0.5505335, 1e-7);
-    EXPECT_EQ(ToInt16(IntPart(Extended{value} * 6) + 1), 4);
+    EXPECT_EQ(FishRoll(roller), 4);
 }
 
 TEST(Random, SeedingKeepsTheLowByte) {
@@ -60,7 +55,7 @@ TEST(Random, RollsAreEvenWhenSeededFromAClockThatMovesOn) {
             if (++time.seconds == 60) time.seconds = 0, ++time.minutes;
         }
         random.SeedRandom(SecondsOfDay(time));
-        const int roll = Roll(random);
+        const int roll = FishRoll(random);
         ASSERT_GE(roll, 1);
         ASSERT_LE(roll, 6);
         ++counts[roll];

@@ -16,6 +16,7 @@
 #include "replay/feed.hpp"
 #include "replay/script.hpp"
 #include "screen/console.hpp"
+#include "screen/stops.hpp"
 
 namespace pelvorin::replay {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/draw.hpp"
-#include "screen/errors.hpp"
-#include "screen/font.hpp"
 #include "screen/text.hpp"
+#include "support/cell_assertions.hpp"
 
 namespace pelvorin {
 namespace {
@@ -95,14 +95,7 @@ TEST_F(SceneTest, SunIsRunOfOutlinesWithBlackCentre) {
 }
 
 TEST_F(SceneTest, VersionLabelStaysOnTheBottomRowInLightRed) {
-    const std::string label = "v. 0.01a";
-    for (int i = 0; i < 8; ++i) {
-        const std::uint8_t* glyph = Glyph8x16(static_cast<std::uint8_t>(label[i]));
-        for (int line = 0; line < 16; ++line)
-            for (int bit = 0; bit < 8; ++bit)
-                ASSERT_EQ(At(552 + 8 * i + bit, 464 + line), (glyph[line] & (0x80 >> bit)) ? 12 : 0)
-                    << "column " << 70 + i << " line " << line;
-    }
+    ASSERT_TRUE(TextShows(console.display, 30, 70, "v. 0.01a", 12));
 }
 
 TEST_F(SceneTest, LeavesColourAndCursorForTheTurn) {

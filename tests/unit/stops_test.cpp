@@ -1,4 +1,6 @@
 // The break stop, the error stop and the common end every run finishes with.
+#include "screen/stops.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,11 +12,11 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
-#include "screen/font.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/text.hpp"
+#include "support/cell_assertions.hpp"
 
 namespace pelvorin {
 namespace {
@@ -29,21 +31,9 @@ struct ScreenAtEnd {
     int width = 0;
     TextState text;
 
-    // Whether the cell of scene mode shows exactly the glyph's pixels (blank cells are ' ').
-    bool Shows(int row, int column, std::uint8_t character) const {
-        const std::uint8_t* glyph = Glyph8x16(character);
-        for (int line = 0; line < 16; ++line)
-            for (int bit = 0; bit < 8; ++bit) {
-                const std::size_t at =
-                    static_cast<std::size_t>((row - 1) * 16 + line) * width + (column - 1) * 8 + bit;
-                if ((pixels[at] != 0) != ((glyph[line] & (0x80 >> bit)) != 0)) return false;
-            }
-        return true;
-    }
-    bool ShowsText(int row, int column, std::string_view text) const {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (!Shows(row, column + static_cast<int>(i), static_cast<std::uint8_t>(text[i]))) return false;
-        return true;
+    // The cells of scene mode show the text's glyphs, lit in whatever colour (blank cells are ' ').
+    ::testing::AssertionResult ShowsText(int row, int column, std::string_view text) const {
+        return TextShows(TextCells(pixels.data(), width, 16), row, column, text, anyInk);
     }
     void Take(const Console& console) {
         pixels = console.display.pixels;

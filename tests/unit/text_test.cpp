@@ -7,43 +7,15 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "runtime/errors.hpp"
 #include "screen/console.hpp"
-#include "screen/errors.hpp"
-#include "screen/font.hpp"
+#include "support/cell_assertions.hpp"
 
 namespace pelvorin {
 namespace {
 
 int CellHeight(const Console& console) {
     return console.display.mode == ScreenMode::Title ? 8 : 16;
-}
-
-// The cell must hold exactly the glyph of `byte`: its pixels in `colour`, all others 0.
-::testing::AssertionResult CellShows(Console& console, int row, int column, std::uint8_t byte,
-                                     std::uint8_t colour) {
-    const int height = CellHeight(console);
-    const std::uint8_t* glyph = height == 8 ? Glyph8x8(byte) : Glyph8x16(byte);
-    for (int line = 0; line < height; ++line) {
-        const std::uint8_t* pixel = console.display.Row((row - 1) * height + line) + (column - 1) * 8;
-        for (int bit = 0; bit < 8; ++bit) {
-            const std::uint8_t expected = (glyph[line] & (0x80 >> bit)) ? colour : 0;
-            if (pixel[bit] != expected)
-                return ::testing::AssertionFailure()
-                       << "byte " << int(byte) << " at row " << row << ", column " << column << ": pixel ("
-                       << bit << ", " << line << ") is " << int(pixel[bit]) << ", not " << int(expected);
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult RowShows(Console& console, int row, int column, std::string_view text,
-                                    std::uint8_t colour) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto result =
-            CellShows(console, row, column + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), colour);
-        if (!result) return result;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 bool TextRowIsBlank(Console& console, int row) {
@@ -81,7 +53,7 @@ TEST_F(TextTest, VersionLabelOnTheBottomRowStaysWhileTheWindowScrolls) {
     SetColour(console, 12);
     PrintText(console, "v. 0.01a", true);
 
-    EXPECT_TRUE(RowShows(console, 30, 70, "v. 0.01a", 12));
+    EXPECT_TRUE(TextShows(console.display, 30, 70, "v. 0.01a", 12));
     EXPECT_EQ(Pixel(5, 0), 9);
     EXPECT_EQ(Pixel(639, 31), 3);
     EXPECT_EQ(Pixel(100, 447), 7);
@@ -126,9 +98,9 @@ TEST_F(TextTest, WritingIntoTheLastColumnDefersTheWrapToTheNextCharacter) {
     Locate(console, 10, 80);
     WriteChar(console, 'X');
     ExpectCursor(console, 10, 81);
-    EXPECT_TRUE(CellShows(console, 10, 80, 'X', 15));
+    EXPECT_TRUE(CellShows(console.display, 10, 80, 'X', 15));
     WriteChar(console, 'Y');
-    EXPECT_TRUE(CellShows(console, 11, 1, 'Y', 15));
+    EXPECT_TRUE(CellShows(console.display, 11, 1, 'Y', 15));
     ExpectCursor(console, 11, 2);
 
     // A line end from past the edge is one row down, not two.
@@ -147,8 +119,8 @@ TEST_F(TextTest, WrapOnTheLastWindowRowScrolls) {
     Locate(console, 29, 80);
     WriteChar(console, 'X');
     WriteChar(console, 'Y');
-    EXPECT_TRUE(CellShows(console, 28, 80, 'X', 15));
-    EXPECT_TRUE(CellShows(console, 29, 1, 'Y', 15));
+    EXPECT_TRUE(CellShows(console.display, 28, 80, 'X', 15));
+    EXPECT_TRUE(CellShows(console.display, 29, 1, 'Y', 15));
     ExpectCursor(console, 29, 2);
 }
 
@@ -201,8 +173,8 @@ TEST_F(TextTest, TallyFollowsItsLabelAndEndsTheLine) {
         PrintText(console, "KALAT : ", false);
         PrintNumber(console, tally);
         const std::string digit(1, static_cast<char>('0' + static_cast<int>(tally)));
-        EXPECT_TRUE(RowShows(console, 3, 5, "KALAT :  " + digit + " ", 11));
-        EXPECT_TRUE(CellShows(console, 3, 16, ' ', 0));
+        EXPECT_TRUE(TextShows(console.display, 3, 5, "KALAT :  " + digit + " ", 11));
+        EXPECT_TRUE(CellShows(console.display, 3, 16, ' ', 0));
         ExpectCursor(console, 4, 1);
     }
 }
@@ -233,7 +205,8 @@ TEST_F(TextTest, FitRuleMovesAnItemThatDoesNotFitUnlessItStartsTheRow) {
             ExpectCursor(console, 5, 40);
             continue;
         }
-        EXPECT_TRUE(CellShows(console, c.row, c.firstColumn, static_cast<std::uint8_t>(c.text[0]), 15));
+        EXPECT_TRUE(
+            CellShows(console.display, c.row, c.firstColumn, static_cast<std::uint8_t>(c.text[0]), 15));
         const int end = (c.firstColumn - 1) + static_cast<int>(c.text.size());  // cells used from row start
         const int lastRow = c.row + (end - 1) / 80;
         ExpectCursor(console, lastRow, (end - 1) % 80 + 2);
@@ -245,7 +218,7 @@ TEST_F(TextTest, FitRuleMovesAnItemThatDoesNotFitUnlessItStartsTheRow) {
     // A number counts its sign position and its trailing blank: " 12 " needs four columns.
     Locate(console, 8, 78);
     PrintNumber(console, 12.0f);
-    EXPECT_TRUE(RowShows(console, 9, 1, " 12 ", 15));
+    EXPECT_TRUE(TextShows(console.display, 9, 1, " 12 ", 15));
     ExpectCursor(console, 10, 1);
 }
 
@@ -272,7 +245,8 @@ TEST_F(TextTest, GlyphsAreDrawnOverTheirWholeCellInTheCurrentColour) {
         WriteChar(caseConsole, c.byte);
 
         SCOPED_TRACE(testing::Message() << "byte " << int(c.byte) << " at " << c.row << "," << c.column);
-        EXPECT_TRUE(CellShows(caseConsole, c.row, c.column, c.byte, static_cast<std::uint8_t>(c.colour)));
+        EXPECT_TRUE(
+            CellShows(caseConsole.display, c.row, c.column, c.byte, static_cast<std::uint8_t>(c.colour)));
         EXPECT_NE(caseConsole.display.version, version);
         // Everything outside the cell is untouched.
         const int height = CellHeight(caseConsole);
@@ -304,9 +278,9 @@ TEST_F(TextTest, KeyLabelsShowOnTheBottomRowAndGoAgain) {
     ToggleKeyLabels(console);
 
     EXPECT_TRUE(console.text.keyLabelsOn);
-    EXPECT_TRUE(RowShows(console, 30, 1, LabelLine(10), 14));
-    EXPECT_TRUE(CellShows(console, 30, 1, '1', 14));
-    EXPECT_TRUE(RowShows(console, 30, 73, "10", 14));
+    EXPECT_TRUE(TextShows(console.display, 30, 1, LabelLine(10), 14));
+    EXPECT_TRUE(CellShows(console.display, 30, 1, '1', 14));
+    EXPECT_TRUE(TextShows(console.display, 30, 73, "10", 14));
     ExpectCursor(console, 12, 34);
     EXPECT_EQ(host.PrinterText(), "");
     EXPECT_TRUE(TextRowIsBlank(console, 29));  // the full row, no wrap or scroll
@@ -321,20 +295,20 @@ TEST_F(TextTest, KeyLabelsShowOnTheBottomRowAndGoAgain) {
 TEST_F(TextTest, KeyLabelsComeBackAfterClearScreenAndModeSwitch) {
     Enter(ScreenMode::Title);
     ToggleKeyLabels(console);
-    EXPECT_TRUE(RowShows(console, 25, 1, LabelLine(5), 15));
-    EXPECT_TRUE(RowShows(console, 25, 33, "5", 15));
+    EXPECT_TRUE(TextShows(console.display, 25, 1, LabelLine(5), 15));
+    EXPECT_TRUE(TextShows(console.display, 25, 33, "5", 15));
 
     SetColour(console, 10);
     Locate(console, 4, 4);
     ClearScreen(console);
-    EXPECT_TRUE(RowShows(console, 25, 1, LabelLine(5), 10));
+    EXPECT_TRUE(TextShows(console.display, 25, 1, LabelLine(5), 10));
     ExpectCursor(console, 1, 1);
 
     SetScreenMode(console, ScreenMode::Scene);
     EXPECT_EQ(console.text.columns, 80);
     EXPECT_EQ(console.text.rows, 30);
     EXPECT_EQ(console.text.windowBottom, 29);
-    EXPECT_TRUE(RowShows(console, 30, 1, LabelLine(10), 15));
+    EXPECT_TRUE(TextShows(console.display, 30, 1, LabelLine(10), 15));
     ExpectCursor(console, 1, 1);
 }
 
@@ -365,8 +339,8 @@ TEST_F(TextTest, TeletypeWritesTheBreakTextsBelowTheContinuePrompt) {
     TeletypeLineEnd(console);
     TeletypeWrite(console, "Hit any key to return to system");
 
-    EXPECT_TRUE(RowShows(console, 22, 1, "*Break*", 15));
-    EXPECT_TRUE(RowShows(console, 23, 1, "Hit any key to return to system", 15));
+    EXPECT_TRUE(TextShows(console.display, 22, 1, "*Break*", 15));
+    EXPECT_TRUE(TextShows(console.display, 23, 1, "Hit any key to return to system", 15));
     ExpectCursor(console, 23, 32);
     EXPECT_EQ(host.ConsoleText(), "*Break*\nHit any key to return to system");
 }
@@ -375,8 +349,8 @@ TEST_F(TextTest, TeletypeWritesPastTheEdgeIntoTheLastColumnAndWrapsAtOnce) {
     Locate(console, 5, 80);
     WriteChar(console, 'X');
     TeletypeWrite(console, "AB");
-    EXPECT_TRUE(CellShows(console, 5, 80, 'A', 15));
-    EXPECT_TRUE(CellShows(console, 6, 1, 'B', 15));
+    EXPECT_TRUE(CellShows(console.display, 5, 80, 'A', 15));
+    EXPECT_TRUE(CellShows(console.display, 6, 1, 'B', 15));
     ExpectCursor(console, 6, 2);
 
     // Ending exactly at the edge has wrapped already, so the line end leaves an empty row.
@@ -399,15 +373,15 @@ TEST_F(TextTest, TeletypeScrollsTheWholeScreenFromTheBottomRow) {
     TeletypeLineEnd(console);
     EXPECT_EQ(Pixel(3, 0), 9);
     EXPECT_EQ(Pixel(300, 463), 5);
-    EXPECT_TRUE(CellShows(console, 29, 1, 'Z', 15));
+    EXPECT_TRUE(CellShows(console.display, 29, 1, 'Z', 15));
     EXPECT_TRUE(TextRowIsBlank(console, 30));
     ExpectCursor(console, 30, 1);
 
     // A wrap in the last column of the bottom row scrolls the same way.
     Locate(console, 30, 79);
     TeletypeWrite(console, "PQR");
-    EXPECT_TRUE(RowShows(console, 29, 79, "PQ", 15));
-    EXPECT_TRUE(CellShows(console, 30, 1, 'R', 15));
+    EXPECT_TRUE(TextShows(console.display, 29, 79, "PQ", 15));
+    EXPECT_TRUE(CellShows(console.display, 30, 1, 'R', 15));
     ExpectCursor(console, 30, 2);
     EXPECT_EQ(host.ConsoleText(), "\nZ\nPQR");
 }
@@ -416,8 +390,8 @@ TEST_F(TextTest, TeletypeWrapsAtTheTitleModeWidth) {
     Enter(ScreenMode::Title);
     Locate(console, 25, 38);
     TeletypeWrite(console, "abcd");
-    EXPECT_TRUE(RowShows(console, 24, 38, "abc", 15));
-    EXPECT_TRUE(CellShows(console, 25, 1, 'd', 15));
+    EXPECT_TRUE(TextShows(console.display, 24, 38, "abc", 15));
+    EXPECT_TRUE(CellShows(console.display, 25, 1, 'd', 15));
     ExpectCursor(console, 25, 2);
 }
 

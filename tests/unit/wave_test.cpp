@@ -1,6 +1,6 @@
 // Sine and cosine stored as single precision: the double evaluation, its allowance, the pinned
 // answers, and the x87's own functions where there is an x87 to hold them against.
-#include "screen/wave.hpp"
+#include "runtime/wave.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "replay/feed.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "screen/stops.hpp"
 #include "snapshot.hpp"
 
 namespace {

@@ -2,6 +2,7 @@
 #include "game/game.hpp"
 #include "platform/web/web_host.hpp"
 #include "screen/console.hpp"
+#include "screen/stops.hpp"
 
 int main() {
     pelvorin::WebHost host;

@@ -13,10 +13,7 @@ constexpr int A = 0x04, B = 0x05, Return = 0x28, PrintScreen = 0x46, Pause = 0x4
 
 constexpr std::array<std::uint8_t, 0xE8> BuildScanTable() {
     std::array<std::uint8_t, 0xE8> table{};
-    constexpr std::uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                          0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                          0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    for (int i = 0; i < 26; ++i) table[usage::A + i] = letters[i];
+    for (int i = 0; i < 26; ++i) table[usage::A + i] = ScanOfLetter(static_cast<char>('a' + i));
     for (int i = 0; i < 10; ++i) table[0x1E + i] = static_cast<std::uint8_t>(0x02 + i);  // 1..9, 0
     // Return, Esc, Backspace, Tab, Space, - = [ ] \ and the ISO key beside Enter, ; ' ` , . /
     constexpr std::uint8_t main[] = {0x1C, 0x01, 0x0E, 0x0F, 0x39, 0x0C, 0x0D, 0x1A, 0x1B,

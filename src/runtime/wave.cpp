@@ -1,4 +1,4 @@
-#include "screen/wave.hpp"
+#include "runtime/wave.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -79,7 +79,7 @@ struct PinnedWave {
     std::uint32_t stored;
 };
 constexpr PinnedWave pinnedWaves[] = {
-#include "screen/wave_table.inc"
+#include "runtime/wave_table.inc"
     {~std::uint64_t{0}, ~std::uint64_t{0}, true, 0},  // not a number: no argument's key
 };
 

@@ -1,4 +1,4 @@
-#include "screen/errors.hpp"
+#include "runtime/errors.hpp"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "screen_reader.hpp"
+#include "support/screen_reader.hpp"
 
 namespace pelvorin {
 

@@ -1,4 +1,4 @@
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "screen_reader.hpp"
+#include "support/screen_reader.hpp"
 
 namespace pelvorin {
 

@@ -6,8 +6,8 @@
 #include <source_location>
 #include <type_traits>
 
-#include "screen/errors.hpp"
-#include "screen/numeric.hpp"
+#include "runtime/errors.hpp"
+#include "runtime/numeric.hpp"
 
 namespace pelvorin {
 

@@ -7,7 +7,7 @@
 #include <concepts>
 #include <cstdint>
 
-#include "screen/wide.hpp"
+#include "runtime/wide.hpp"
 
 namespace pelvorin {
 
