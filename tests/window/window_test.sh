@@ -3,7 +3,7 @@
 #
 #   window_test.sh CASE GAME REPLAY XPROBE WORKDIR
 #
-# Cases: play, typing, pause, sound, close, close-at-stop, signal, alternative-break, identity,
+# Cases: play, typing, pause, pause-burst, sound, close, close-at-stop, signal, alternative-break, identity,
 # no-display, record-and-play, record-and-play-refused, options, settings, layouts, wake-ups,
 # desktops, wayland.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
@@ -434,6 +434,24 @@ pause)
         expect_moving "after the pause by $place"
     done
     go_to angle-prompt
+    ;;
+pause-burst)
+    # The pause key and the next key in one burst: that key only ends the pause, the one
+    # after it is typed. Both ways to pause, in one game: Backspace takes the 5 back.
+    run_replay pause-burst.replay
+    start_x
+    start_game
+    go_to angle-prompt
+    for pause in Pause ctrl+Num_Lock; do
+        xdotool key --delay 0 "$pause" 7
+        xdotool key 5
+        expect_screen five.png
+        xdotool key BackSpace
+        expect_screen turn.png
+        echo "$pause 7, then 5: the angle reads 5"
+    done
+    kill -s TERM "$game_pid"
+    expect_clean_end
     ;;
 sound)
     run_replay play.replay
