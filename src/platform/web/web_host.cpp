@@ -65,7 +65,9 @@ WebHost::Time WebHost::Clock() {
 
 void WebHost::WaitForEvent(std::optional<Time> until) {
     if (!until) return PageWait(-1);
-    PageWait(std::max(0.0, std::chrono::duration<double, std::milli>(*until - Clock()).count()));
+    // A browser's timers count whole milliseconds, and one that ended short would be asked again.
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock());
+    PageWait(static_cast<double>(std::max<std::chrono::milliseconds::rep>(0, rest.count())));
 }
 
 void WebHost::DrainEvents(KeyTranslator& keys) {
