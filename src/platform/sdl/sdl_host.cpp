@@ -106,8 +106,10 @@ SdlHost::Time SdlHost::Clock() {
 
 void SdlHost::WaitForEvent(std::optional<Time> until) {
     // A beep that has sounded wakes the wait, to close the speaker.
-    if (const std::optional<Time> quiet = parts_->speaker.QuietAt())
-        until = std::min(until.value_or(*quiet), std::max(*quiet, Clock() + std::chrono::milliseconds(1)));
+    if (const std::optional<Time> quiet = parts_->speaker.QuietAt()) {
+        const Time wake = std::max(*quiet, Clock() + std::chrono::milliseconds(1));
+        until = until ? std::min(*until, wake) : wake;
+    }
     int milliseconds = -1;
     if (until)
         milliseconds = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
