@@ -2,7 +2,7 @@
 # The cases skip themselves (exit 77) where Xvfb or xdotool is missing.
 if(TARGET pelvorin AND TARGET pelvorin-replay)
   set(PELVORIN_WINDOW_CASES
-    play typing pause sound close close-at-stop signal alternative-break identity no-display
+    play typing pause pause-burst minimised sound close close-at-stop signal alternative-break identity no-display
     record-and-play record-and-play-refused options settings layouts wake-ups desktops wayland)
   find_package(X11)
   if(X11_FOUND)

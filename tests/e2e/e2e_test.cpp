@@ -227,6 +227,14 @@ TEST(Stops, PauseHoldsAndOnlyResumes) {
     EXPECT_EQ(run.out, "*Break*");
 }
 
+// The key after the pause key only ends the pause, even when both came at once.
+TEST(Stops, ThePauseAndAKeyInOneBurstThenTheNextKeyIsTyped) {
+    const ReplayRun run = Replay("pause-burst");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string typed = anglePrompt + "5";
+    EXPECT_EQ(run.Snap("five.png").Text(20, 3, static_cast<int>(typed.size())), typed);
+}
+
 TEST(Stops, KeyLabelsThenTheNextSceneEndsInTheErrorReport) {
     const ReplayRun run = Replay("key-labels");
     ASSERT_EQ(run.status, 0) << run.err;

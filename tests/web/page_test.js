@@ -276,6 +276,30 @@ const cases = {
     await expectScreen(page, snap('miss.png'), 'miss.png');
   },
 
+  // The pause key and the next key dispatched in one task (the page hands the game both at
+  // once): that key only ends the pause, and the one after it is typed. Pause, then Ctrl+Num
+  // Lock; Backspace takes the 5 back between them.
+  async 'pause-burst'(browser, url) {
+    const snap = replay(path.join(windowScripts, 'pause-burst.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await expectScreen(page, snap('turn.png'), 'turn.png');
+    for (const pause of [{ code: 'Pause', key: 'Pause' }, { code: 'NumLock', key: 'NumLock', ctrlKey: true }]) {
+      await page.evaluate((pause) => {
+        for (const key of [pause, { code: 'Digit7', key: '7' }])
+          for (const type of ['keydown', 'keyup'])
+            window.dispatchEvent(new KeyboardEvent(type, { ...key, bubbles: true, cancelable: true }));
+      }, pause);
+      await page.keyboard.press('5');
+      await expectScreen(page, snap('five.png'), `five.png after ${pause.code} and 7`);
+      await expectSaid(page, ['fi:Heittokulma : 5']);
+      await page.keyboard.press('Backspace');
+      await expectScreen(page, snap('turn.png'), 'turn.png again');
+    }
+    assert.deepStrictEqual(page.problems, []);
+  },
+
   // A hidden tab: the intro keeps its beat (35 frames a second) without drawing.
   async hidden(browser, url) {
     const page = await open(browser, url, () => {

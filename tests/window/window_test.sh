@@ -3,9 +3,9 @@
 #
 #   window_test.sh CASE GAME REPLAY XPROBE WORKDIR
 #
-# Cases: play, typing, pause, sound, close, close-at-stop, signal, alternative-break, identity,
-# no-display, record-and-play, record-and-play-refused, options, settings, layouts, wake-ups,
-# desktops, wayland.
+# Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, signal,
+# alternative-break, identity, no-display, record-and-play, record-and-play-refused, options,
+# settings, layouts, wake-ups, desktops, wayland.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
@@ -476,6 +476,54 @@ pause)
         expect_moving "after the pause by $place"
     done
     go_to angle-prompt
+    ;;
+pause-burst)
+    # The pause key and the next key in one burst: that key only ends the pause, the one
+    # after it is typed. Both ways to pause, in one game: Backspace takes the 5 back.
+    run_replay pause-burst.replay
+    start_x
+    start_game
+    go_to angle-prompt
+    for pause in Pause ctrl+Num_Lock; do
+        xdotool key --delay 0 "$pause" 7
+        xdotool key 5
+        expect_screen five.png
+        xdotool key BackSpace
+        expect_screen turn.png
+        echo "$pause 7, then 5: the angle reads 5"
+    done
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    ;;
+minimised)
+    # Minimised, the game keeps its beat unseen and sleeps where nothing changes: a demo plays
+    # to its end with the window minimised from the start, and then waits at its last screen
+    # without waking; restored, the window shows that screen.
+    run_replay play.replay --final final.png
+    start_x
+    start_window_manager
+    start_game -- --scale 1 --play "$here/play.replay"
+    xdotool windowminimize --sync "$window" || fail "cannot minimise the window"
+    # The demo plays on; once it is over, a second without a wake-up.
+    quiet=""
+    for _ in $(seq 30); do
+        read -r main_before all_before < <(wake_ups)
+        sleep 1
+        read -r main_after all_after < <(wake_ups)
+        [ $((main_after - main_before)) -le 1 ] && { quiet=yes; break; }
+    done
+    [ -n "$quiet" ] || fail "minimised, the game wakes $((main_after - main_before)) times a second for 30 s"
+    read -r main_before all_before < <(wake_ups)
+    sleep 5
+    read -r main_after all_after < <(wake_ups)
+    main=$((main_after - main_before))
+    echo "minimised at the demo's last screen for 5 s: $main wake-ups of the main thread"
+    [ "$main" -le 1 ] || fail "$main wake-ups of the main thread in 5 s, minimised"
+    xdotool windowactivate --sync "$window" 2>/dev/null || fail "cannot restore the window"
+    "$xprobe" match "$window" "$work/final.png" 10000 "$work/seen-final.ppm" ||
+        fail "the restored window does not show the demo's last screen"
+    xdotool key space
+    expect_clean_end
     ;;
 sound)
     run_replay play.replay

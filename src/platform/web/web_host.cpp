@@ -7,8 +7,8 @@
 
 #include "platform/web/dom_keys.hpp"
 #include "platform/web/screen_text.hpp"
+#include "platform/window/beep.hpp"
 #include "platform/window/picture.hpp"
-#include "screen/keyboard.hpp"
 
 namespace pelvorin {
 namespace {
@@ -33,27 +33,14 @@ EM_JS(int, PageHundredthsOfTheDay, (), {
     return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
            Math.floor(now.getMilliseconds() / 10);
 });
-EM_JS(void, PageBeep, (), { Module.page.beep(); });
+EM_JS(void, PageBeep, (int frequency, int milliseconds), { Module.page.beep(frequency, milliseconds); });
 EM_JS(void, PageFullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, PageEnded, (), { Module.page.ended(); });
-// Gives the browser its turn: until the time has passed (-1: until the page has news for the
-// game, a key or the tab shown again) or sooner when news comes.
+// Until the time has passed (-1: until the page has news for the game) or sooner when news comes.
 EM_ASYNC_JS(void, PageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
 
 // The flags of a key event, as page.js packs them.
 enum KeyFlags { Down = 1, Ctrl = 2, Alt = 4, Shift = 8, AltGraph = 16, Repeat = 32 };
-
-// A hidden tab wakes the game seldom; the beat it missed is made up, but never more than this.
-constexpr auto longestCatchUp = std::chrono::seconds(60);
-
-Pacer::Time Clock() {
-    return std::chrono::duration_cast<Pacer::Time>(
-        std::chrono::duration<double, std::milli>(PageMilliseconds()));
-}
-
-double Milliseconds(Pacer::Time time) {
-    return std::chrono::duration<double, std::milli>(time).count();
-}
 
 // The canvas takes bytes red, green, blue, alpha: the window's table with red and blue swapped.
 XrgbTable RgbaOf(const Palette& palette) {
@@ -72,7 +59,18 @@ std::string Lines(const std::vector<ScreenLine>& lines) {
 
 }  // namespace
 
-void WebHost::TakeKeys(KeyboardState& keyboard) {
+WebHost::Time WebHost::Clock() {
+    return std::chrono::duration_cast<Time>(std::chrono::duration<double, std::milli>(PageMilliseconds()));
+}
+
+void WebHost::WaitForEvent(std::optional<Time> until) {
+    if (!until) return PageWait(-1);
+    // A browser's timers count whole milliseconds, and one that ended short would be asked again.
+    const auto rest = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock());
+    PageWait(static_cast<double>(std::max<std::chrono::milliseconds::rep>(0, rest.count())));
+}
+
+void WebHost::DrainEvents(KeyTranslator& keys) {
     char code[64], key[64];
     for (int flags; (flags = PageNextKey(code, key, sizeof code)) >= 0;) {
         DomKeyEvent event;
@@ -84,25 +82,11 @@ void WebHost::TakeKeys(KeyboardState& keyboard) {
         event.shift = flags & Shift;
         event.altGraph = flags & AltGraph;
         event.repeat = flags & Repeat;
-        TranslateDomKey(keys_, event);
-    }
-    for (; keys_.fullscreenToggles > 0; --keys_.fullscreenToggles) PageFullscreen();
-    // In the pause the watch queues nothing, so it takes presses even with the queue full.
-    while (!keys_.presses.empty() && (!keyboard.Full() || keyboard.paused)) {
-        keyboard.Press(keys_.presses.front());
-        keys_.presses.pop_front();
+        TranslateDomKey(keys, event);
     }
 }
 
-void WebHost::Sleep(Pacer::Time until, KeyboardState& keyboard) {
-    const Pacer::Time now = Clock();
-    if (until > now) PageWait(Milliseconds(until - now));
-    TakeKeys(keyboard);
-}
-
-void WebHost::Show(const Frame& frame) {
-    shownVersion_ = frame.version;
-    showWhenVisible_ = false;
+void WebHost::ShowFrame(const Frame& frame) {
     if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
     rgba_.resize(static_cast<std::size_t>(frame.width) * frame.height);
     ConvertFrame(frame, RgbaOf(*frame.palette), rgba_.data(), frame.width);
@@ -114,31 +98,16 @@ void WebHost::Show(const Frame& frame) {
     }
 }
 
-void WebHost::Poll(const Frame& frame, KeyboardState& keyboard) {
-    TakeKeys(keyboard);
-    const bool hidden = PageHidden();
-    if (frame.version != shownVersion_ || (showWhenVisible_ && !hidden)) {
-        if (hidden) {
-            // The beat goes on unseen: the intro runs at its pace, and is drawn once the tab is back.
-            const Pacer::Time now = Clock();
-            hiddenBeat_ = hiddenBeat_ ? std::max(*hiddenBeat_ + pacingInterval, now - longestCatchUp) : now;
-            Sleep(*hiddenBeat_, keyboard);
-            shownVersion_ = frame.version;
-            showWhenVisible_ = true;
-            return;
-        }
-        hiddenBeat_.reset();
-        const Pacer::Time due = pacer_.Due(Clock());
-        Sleep(due, keyboard);
-        Show(frame);
-        pacer_.Shown(due, Clock());
-        return;
-    }
-    if (keys_.presses.empty() && (keyboard.Empty() || keyboard.paused)) {
-        PageWait(wakeWithin_ ? static_cast<double>(wakeWithin_->count()) : -1);
-        wakeWithin_.reset();
-        TakeKeys(keyboard);
-    }
+bool WebHost::Visible() {
+    return !PageHidden();
+}
+
+void WebHost::ToggleFullscreen() {
+    PageFullscreen();
+}
+
+void WebHost::SoundBeep() {
+    PageBeep(beepFrequency, static_cast<int>(beepLength.count()));
 }
 
 void WebHost::RestoreStartMode() {
@@ -148,10 +117,6 @@ void WebHost::RestoreStartMode() {
 TimeOfDay WebHost::Now() {
     const int hundredths = PageHundredthsOfTheDay();
     return {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100};
-}
-
-void WebHost::Beep() {
-    PageBeep();
 }
 
 }  // namespace pelvorin

@@ -31,6 +31,11 @@ private:
     Time last_{};
 };
 
+// The steady clock's time, as the pacer counts it.
+inline Pacer::Time SteadyClock() {
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
 // A vertical sync slower than the beat would slow the intro down: after a few presents in a
 // row that each held us for most of a beat, the window stops waiting for it.
 class VsyncWatch {

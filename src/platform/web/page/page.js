@@ -73,8 +73,8 @@
   }
   window.addEventListener('touchstart', () => document.body.classList.add('touched'), { once: true, passive: true });
 
-  // --- the beep: the PC speaker's 800 Hz for a quarter of a second -----------------------
-  let sound = null, soundingUntil = 0;
+  // --- the beep: the game says its tone and its length, and when one may sound ------------
+  let sound = null;
   function startSound() {
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) {
@@ -89,17 +89,16 @@
       }, 1000);
     }
   }
-  function beep() {
-    if (!sound || sound.state !== 'running' || sound.currentTime < soundingUntil) return;
+  function beep(frequency, milliseconds) {
+    if (!sound || sound.state !== 'running') return;
     const start = sound.currentTime;
-    soundingUntil = start + 0.25;
     const tone = sound.createOscillator(), level = sound.createGain();
     tone.type = 'square';
-    tone.frequency.value = 800;
+    tone.frequency.value = frequency;
     level.gain.value = 0.08;
     tone.connect(level).connect(sound.destination);
     tone.start(start);
-    tone.stop(soundingUntil);
+    tone.stop(start + milliseconds / 1000);
   }
 
   // --- full screen, where the page may also ask for the keys the browser keeps ------------

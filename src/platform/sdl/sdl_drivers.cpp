@@ -1,0 +1,93 @@
+#include "platform/sdl/sdl_drivers.hpp"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/sdl/wayland.hpp"
+
+namespace pelvorin {
+namespace {
+
+// A Wayland display without a keyboard is passed over, and the reason kept for the one line.
+std::optional<std::string> waylandUnfit;
+
+// libdecor draws a Wayland window's title bar through a plugin; without one it does nothing
+// but complain on standard error.
+bool TitleBarsCanBeDrawn() {
+    const char* chosen = SDL_getenv("LIBDECOR_PLUGIN_DIR");
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(chosen && *chosen ? chosen : PELVORIN_LIBDECOR_PLUGINS, error))
+        if (entry.path().extension() == ".so") return true;
+    return false;
+}
+
+// SDL's drivers of one kind, in SDL's order, but those passed over: the list for its hint.
+template <typename PassOver>
+std::string DriverList(int count, const char* (*driver)(int), PassOver passOver) {
+    std::string drivers;
+    for (int i = 0; i < count; ++i) {
+        const std::string_view name = driver(i);
+        if (passOver(name)) continue;
+        drivers += drivers.empty() ? "" : ",";
+        drivers += name;
+    }
+    return drivers;
+}
+
+}  // namespace
+
+void ChooseVideoDrivers() {
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    bool wayland = (runtime && *runtime) || (socket && socket[0] == '/');
+    if (wayland) waylandUnfit = WaylandUnfit();
+    if (waylandUnfit) wayland = false;
+    if (wayland && !TitleBarsCanBeDrawn()) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+    const std::string drivers =
+        DriverList(SDL_GetNumVideoDrivers(), SDL_GetVideoDriver, [wayland](std::string_view name) {
+            return name == "offscreen" || name == "dummy" || name == "evdev" ||
+                   (name == "wayland" && !wayland);
+        });
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+bool ChooseAudioDrivers() {
+    // Without a sound card, ALSA (under sndio too) fills standard error with complaints before it gives
+    // up; the player's own SDL_AUDIODRIVER still wins over this list.
+    const bool soundCard = std::filesystem::exists("/dev/snd");
+    // PipeWire's library, installed without its server running, complains on standard error.
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* remote = SDL_getenv("PIPEWIRE_REMOTE");
+    const bool pipewire =
+        (remote && *remote) ||
+        (runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0"));
+    const std::string drivers = DriverList(
+        SDL_GetNumAudioDrivers(), SDL_GetAudioDriver, [soundCard, pipewire](std::string_view name) {
+            return name == "disk" || name == "dummy" || ((name == "alsa" || name == "sndio") && !soundCard) ||
+                   (name == "pipewire" && !pipewire);
+        });
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+    return true;
+}
+
+std::string NoWindow() {
+    std::string failure = "cannot open the game's window: ";
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return failure + SDL_GetError();
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (x11 && *x11)
+        failure += std::string("cannot reach the X display ") + x11;
+    else
+        failure += "DISPLAY is not set";
+    if (waylandUnfit) return failure + "; " + *waylandUnfit;
+    if (wayland && *wayland) failure += std::string(", nor the Wayland display ") + wayland;
+    return failure + " (" + SDL_GetError() + ")";
+}
+
+}  // namespace pelvorin

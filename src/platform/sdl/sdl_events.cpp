@@ -1,0 +1,66 @@
+#include "platform/sdl/sdl_events.hpp"
+
+namespace pelvorin {
+namespace {
+
+// The key tables go by USB HID usage, which is what SDL's scancodes number.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_RETURN == 0x28 && SDL_SCANCODE_PAUSE == 0x48 &&
+              SDL_SCANCODE_KP_ENTER == 0x58 && SDL_SCANCODE_LALT == 0xE2 && SDL_SCANCODE_RALT == 0xE6);
+
+KeyModifiers ModifiersOf(Uint16 mod) {
+    KeyModifiers modifiers;
+    modifiers.ctrl = (mod & KMOD_CTRL) != 0;
+    modifiers.leftAlt = (mod & KMOD_LALT) != 0;
+    modifiers.rightAlt = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+    modifiers.shift = (mod & KMOD_SHIFT) != 0;
+    return modifiers;
+}
+
+}  // namespace
+
+bool HandleEvent(const SDL_Event& event, SdlWindow& window, KeyTranslator& keys) {
+    switch (event.type) {
+        case SDL_QUIT:
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    window.Resized({event.window.data1, event.window.data2});
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    window.Repaint();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            window.Repaint();
+            break;
+        case SDL_KEYDOWN: {
+            window.KeyPressed();
+            // The letter the layout puts on the key, for Ctrl and Alt with a letter.
+            const SDL_Keycode symbol = event.key.keysym.sym;
+            const char letter = symbol >= SDLK_a && symbol <= SDLK_z ? static_cast<char>(symbol) : 0;
+            keys.KeyDown(event.key.keysym.scancode, ModifiersOf(event.key.keysym.mod), event.key.repeat != 0,
+                         letter);
+            break;
+        }
+        case SDL_KEYUP:
+            keys.KeyUp(event.key.keysym.scancode);
+            break;
+        case SDL_TEXTINPUT:
+            keys.Text(event.text.text);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace pelvorin

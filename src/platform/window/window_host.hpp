@@ -1,0 +1,70 @@
+// The one paced loop of every window onto the game: a changed frame shown on the beat, the keys
+// handed over by the watch's rules, a sleep on the window's events while nothing changes, the
+// beat kept unseen while the window is hidden, and the beep. A window (SDL, the web page) is a
+// thin backend of it: a clock, a wait, its events, a picture and a speaker.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "platform/host.hpp"
+#include "platform/window/keys.hpp"
+#include "platform/window/pacing.hpp"
+
+namespace pelvorin {
+
+class WindowHost : public Host {
+public:
+    // Shows a changed frame on the next beat of the pacing, hands the keys over as they arrive,
+    // and sleeps on the window's events while nothing changes. A hidden window keeps the beat
+    // but draws nothing, and shows the frame once it is seen again.
+    void Poll(const Frame& frame, KeyboardState& keyboard) final;
+    // The next poll's sleep ends after `limit` at the latest.
+    void WakeWithin(std::chrono::milliseconds limit) final;
+    // A beep already sounding is not lengthened: a held key must not queue up seconds of tone.
+    void Beep() final;
+    // Until the player has left (closed the window, or the process was told to stop): the stops
+    // then end without waiting for a key nobody will press.
+    bool IsConsole() const final { return !PlayerLeft(); }
+
+    using Time = Pacer::Time;
+
+private:
+    // --- the backend ---
+    // A steady clock, from any fixed start.
+    virtual Time Clock() = 0;
+    // Sleeps until the window has an event, or until `until` (none: however long it takes).
+    virtual void WaitForEvent(std::optional<Time> until) = 0;
+    // Takes every event that is waiting, its keys into `keys`.
+    virtual void DrainEvents(KeyTranslator& keys) = 0;
+    virtual void ShowFrame(const Frame& frame) = 0;
+    // The player can see the window: it is not minimised, not hidden, not in a hidden tab.
+    virtual bool Visible() = 0;
+    // The window was closed, or the process told to stop.
+    virtual bool PlayerLeft() const = 0;
+    virtual void ToggleFullscreen() = 0;
+    // Starts the beep (beep.hpp), where there is a speaker.
+    virtual void SoundBeep() = 0;
+
+    // Drains the events, then hands the keys over (or, once the player has left, the leave).
+    void Take(KeyboardState& keyboard);
+    void WaitUntil(Time due, KeyboardState& keyboard);
+    // The keys of this poll asked for the pause or the break.
+    bool AskedThisPoll(const KeyboardState& keyboard) const;
+
+    KeyTranslator keys_;
+    Pacer pacer_;
+    // The last frame taken: shown, or passed over unseen.
+    std::optional<std::uint64_t> taken_;
+    // A frame was passed over unseen: shown as soon as the window is seen again.
+    bool owed_ = false;
+    // The beat while the window is hidden.
+    std::optional<Time> hiddenBeat_;
+    std::optional<std::chrono::milliseconds> wakeWithin_;
+    bool leaveSent_ = false;
+    bool askedBefore_ = false;  // a pause or break was asked for before this poll
+    std::optional<Time> beepEnds_;
+};
+
+}  // namespace pelvorin

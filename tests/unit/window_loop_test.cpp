@@ -1,0 +1,327 @@
+// The paced loop every window shares, on a window of its own making: frames on the beat, the
+// sleep while nothing changes, the hidden window's beat, the keys by the watch's rules, the beep.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window/beep.hpp"
+#include "platform/window/window_host.hpp"
+#include "screen/console.hpp"
+#include "screen/keyboard.hpp"
+
+namespace pelvorin {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using Time = WindowHost::Time;
+
+// USB HID usages of the keys the cases press.
+constexpr int returnKey = 0x28, pauseKey = 0x48, numLockKey = 0x53;
+constexpr int DigitUsage(char digit) {
+    return digit == '0' ? 0x27 : 0x1E + (digit - '1');
+}
+
+// A window on a clock of its own: events arrive at their times, and a wait ends at the first
+// of them or at its time. A wait with neither would sleep for ever; it ends, and is counted.
+class FakeWindow final : public WindowHost {
+public:
+    struct Arrival {
+        Time at;
+        std::function<void(KeyTranslator&)> event;
+    };
+
+    Time now = seconds(1);
+    std::deque<Arrival> arrivals;
+    bool visible = true;
+    bool left = false;
+    // A hidden tab's timers: a wait for a time ends this much after it.
+    Time lateBy{};
+
+    std::vector<Time> shownAt;
+    std::vector<std::uint64_t> shownVersions;
+    std::vector<std::optional<Time>> waits;  // the end each wait was given
+    int forever = 0;                         // waits that would never have ended
+    int beeps = 0;
+    int fullscreenToggles = 0;
+
+    void Arrive(Time at, std::function<void(KeyTranslator&)> event) {
+        arrivals.push_back({at, std::move(event)});
+    }
+    // A key pressed and let go, typing `text`.
+    void Press(Time at, int usage, std::string text = {}, KeyModifiers modifiers = {}) {
+        Arrive(at, [=](KeyTranslator& keys) {
+            keys.KeyDown(usage, modifiers, false);
+            if (!text.empty()) keys.Text(text);
+            keys.KeyUp(usage);
+        });
+    }
+
+    std::optional<std::string> Start() override { return std::nullopt; }
+    void ModeChanged(const Frame&) override {}
+    void RestoreStartMode() override {}
+    TimeOfDay Now() override { return {}; }
+    void ConsoleOutput(std::string_view) override {}
+    void Printer(std::string_view) override {}
+
+private:
+    Time Clock() override { return now; }
+    void WaitForEvent(std::optional<Time> until) override {
+        waits.push_back(until);
+        if (!arrivals.empty() && (!until || arrivals.front().at <= *until + lateBy)) {
+            now = std::max(now, arrivals.front().at);
+        } else if (until) {
+            now = std::max(now, *until + lateBy);
+        } else {
+            ++forever;
+        }
+    }
+    void DrainEvents(KeyTranslator& keys) override {
+        while (!arrivals.empty() && arrivals.front().at <= now) {
+            arrivals.front().event(keys);
+            arrivals.pop_front();
+        }
+        keys.Flush();
+    }
+    void ShowFrame(const Frame& frame) override {
+        shownAt.push_back(now);
+        shownVersions.push_back(frame.version);
+    }
+    bool Visible() override { return visible; }
+    bool PlayerLeft() const override { return left; }
+    void ToggleFullscreen() override { ++fullscreenToggles; }
+    void SoundBeep() override { ++beeps; }
+};
+
+// The game waiting for a key as its prompts do, honouring the pause and the break.
+std::string WaitForKey(Console& console) {
+    for (int polls = 0; polls < 1000; ++polls) {
+        CheckBreak(console);
+        if (std::string key = PollKey(console); !key.empty()) return key;
+    }
+    return "no key";
+}
+
+struct WindowLoopTest : ::testing::Test {
+    FakeWindow window;
+    Console console{window};
+    KeyboardState& keyboard = console.keyboard;
+
+    void Poll() { window.Poll(console.display.View(), keyboard); }
+    // The game draws something new, and looks for a key.
+    void DrawAndPoll() {
+        console.display.Touch();
+        Poll();
+    }
+};
+
+TEST_F(WindowLoopTest, TheIntroIsShownOnTheBeatThirtyFiveFramesASecond) {
+    for (int frame = 0; frame < 36; ++frame) {
+        DrawAndPoll();
+        window.now += milliseconds(3);  // drawing the next frame
+    }
+    ASSERT_EQ(window.shownAt.size(), 36u);
+    for (std::size_t i = 1; i < window.shownAt.size(); ++i)
+        EXPECT_EQ(window.shownAt[i] - window.shownAt[i - 1], pacingInterval) << "frame " << i;
+    EXPECT_NEAR(std::chrono::duration<double>(window.shownAt.back() - window.shownAt.front()).count(), 1.0,
+                1e-6);
+    EXPECT_EQ(window.forever, 0);
+}
+
+TEST_F(WindowLoopTest, KeysDuringTheBeatAreHandedOverAndTheFrameStillWaitsForIt) {
+    DrawAndPoll();
+    const Time first = window.now;
+    window.Press(first + milliseconds(5), DigitUsage('4'), "4");
+    window.Press(first + milliseconds(9), DigitUsage('5'), "5");
+    DrawAndPoll();
+    ASSERT_EQ(window.shownAt.size(), 2u);
+    EXPECT_EQ(window.shownAt[1], first + pacingInterval);
+    EXPECT_EQ(PollKey(console), "4");
+    EXPECT_EQ(PollKey(console), "5");
+}
+
+TEST_F(WindowLoopTest, AtAPromptItSleepsUntilAKeyAndShowsTheKeysEffectAtOnce) {
+    DrawAndPoll();
+    Poll();  // nothing new, no key: one wait with no end
+    EXPECT_EQ(window.forever, 1);
+    EXPECT_EQ(window.shownAt.size(), 1u);
+
+    const Time pressed = window.now + seconds(5);
+    window.Press(pressed, DigitUsage('9'), "9");
+    const std::size_t waitsBefore = window.waits.size();
+    Poll();
+    EXPECT_EQ(window.waits.size(), waitsBefore + 1);
+    EXPECT_EQ(window.now, pressed);
+    EXPECT_EQ(PollKey(console), "9");
+    // The echo of the key after five quiet seconds: shown without waiting for a beat.
+    DrawAndPoll();
+    EXPECT_EQ(window.shownAt.back(), pressed);
+    EXPECT_EQ(window.forever, 1);
+}
+
+TEST_F(WindowLoopTest, AKeyStillInTheQueueOrThePauseDecideWhetherItSleeps) {
+    DrawAndPoll();
+    window.Press(window.now, DigitUsage('1'), "1");
+    Poll();
+    ASSERT_FALSE(keyboard.Empty());
+    const int forever = window.forever;
+    Poll();  // a key waits for the game: no sleep
+    EXPECT_EQ(window.forever, forever);
+    keyboard.paused = true;
+    Poll();  // in the pause the queue does not count
+    EXPECT_EQ(window.forever, forever + 1);
+}
+
+TEST_F(WindowLoopTest, WakeWithinBoundsTheNextSleepOnly) {
+    DrawAndPoll();
+    struct Case {
+        milliseconds asked, slept;
+    };
+    for (const Case& c : {Case{milliseconds(40), milliseconds(40)}, Case{milliseconds(0), milliseconds(0)},
+                          Case{milliseconds(-5), milliseconds(0)}}) {
+        window.WakeWithin(c.asked);
+        const Time before = window.now;
+        Poll();
+        ASSERT_TRUE(window.waits.back().has_value()) << c.asked.count();
+        EXPECT_EQ(*window.waits.back() - before, c.slept) << c.asked.count();
+    }
+    const int forever = window.forever;
+    Poll();
+    EXPECT_EQ(window.forever, forever + 1);
+}
+
+TEST_F(WindowLoopTest, AHiddenWindowKeepsTheBeatUnseenAndShowsTheFrameWhenSeenAgain) {
+    DrawAndPoll();
+    window.visible = false;
+    const Time hidden = window.now + milliseconds(1);
+    window.now = hidden;
+    for (int frame = 0; frame < 35; ++frame) DrawAndPoll();
+    EXPECT_EQ(window.shownAt.size(), 1u) << "drawn while hidden";
+    EXPECT_EQ(window.now - hidden, pacingInterval * 34);
+    // At a prompt, hidden: asleep, not on the beat.
+    const int forever = window.forever;
+    Poll();
+    EXPECT_EQ(window.forever, forever + 1);
+
+    window.visible = true;
+    Poll();  // nothing new, but not yet seen
+    ASSERT_EQ(window.shownAt.size(), 2u);
+    EXPECT_EQ(window.shownVersions.back(), console.display.version);
+    Poll();
+    EXPECT_EQ(window.shownAt.size(), 2u);
+}
+
+TEST_F(WindowLoopTest, AHiddenWindowWokenLateMakesUpTheBeatsItMissed) {
+    DrawAndPoll();
+    window.visible = false;
+    window.lateBy = seconds(1);  // a browser wakes a hidden tab about once a second
+    const Time start = window.now;
+    int frames = 0;
+    while (window.now - start < seconds(10)) {
+        DrawAndPoll();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 350, 35);
+}
+
+// The pause rules: the pause key ends the hand-over, so the game holds before the next
+// keystroke; that keystroke only ends the pause, and the one after it is typed.
+TEST_F(WindowLoopTest, APauseAndAKeyInOneBurstThenTheNextKeyIsTyped) {
+    struct Case {
+        const char* what;
+        int usage;
+        KeyModifiers modifiers;
+    };
+    for (const Case& c : {Case{"Pause", pauseKey, {}}, Case{"Ctrl+Num Lock", numLockKey, {.ctrl = true}}}) {
+        FakeWindow window;
+        Console console{window};
+        window.Poll(console.display.View(), console.keyboard);
+        const Time burst = window.now + milliseconds(10);
+        window.Press(burst, c.usage, {}, c.modifiers);
+        window.Press(burst, DigitUsage('7'), "7");
+        window.Press(burst + seconds(1), DigitUsage('5'), "5");
+        EXPECT_EQ(WaitForKey(console), "5") << c.what;
+        EXPECT_FALSE(console.keyboard.paused) << c.what;
+    }
+}
+
+TEST_F(WindowLoopTest, KeysAfterAPauseWhileAFrameWaitsForItsBeatWaitForTheGame) {
+    DrawAndPoll();
+    window.Press(window.now + milliseconds(2), pauseKey);
+    window.Press(window.now + milliseconds(4), DigitUsage('7'), "7");
+    DrawAndPoll();
+    EXPECT_TRUE(keyboard.pauseToggleRequested);
+    EXPECT_TRUE(keyboard.Empty()) << "the 7 was typed before the game could pause";
+    EXPECT_EQ(window.forever, 0);
+    window.Press(window.now + seconds(1), DigitUsage('5'), "5");
+    EXPECT_EQ(WaitForKey(console), "5");
+}
+
+// The stops' last wait takes no requests: with one left from earlier it still sleeps, and
+// still gets its key.
+TEST_F(WindowLoopTest, ARequestLeftFromAnEarlierPollNeitherStopsTheKeysNorTheSleep) {
+    DrawAndPoll();
+    window.Press(window.now, pauseKey);
+    Poll();
+    ASSERT_TRUE(keyboard.pauseToggleRequested);
+    window.Press(window.now + seconds(1), DigitUsage('5'), "5");
+    Poll();
+    EXPECT_EQ(window.forever, 0);
+    EXPECT_EQ(PollKey(console), "5");
+}
+
+TEST_F(WindowLoopTest, KeysWaitInOrderWhileTheQueueIsFull) {
+    std::string typed;
+    for (int i = 0; i < KeyboardState::queueSize + 8; ++i) {
+        const char digit = static_cast<char>('0' + i % 10);
+        typed += digit;
+        window.Press(window.now, DigitUsage(digit), std::string(1, digit));
+    }
+    Poll();
+    EXPECT_TRUE(keyboard.Full());
+    std::string read;
+    for (std::size_t i = 0; i < typed.size(); ++i) read += WaitForKey(console);
+    EXPECT_EQ(read, typed);
+}
+
+TEST_F(WindowLoopTest, AltEnterSwitchesFullScreenAndIsNoKeyOfTheGame) {
+    window.Press(window.now, returnKey, {}, {.leftAlt = true});
+    Poll();
+    EXPECT_EQ(window.fullscreenToggles, 1);
+    EXPECT_TRUE(keyboard.Empty());
+}
+
+TEST_F(WindowLoopTest, OncePlayerHasLeftTheGameIsToldOnceAndNothingWaits) {
+    DrawAndPoll();
+    window.Press(window.now, DigitUsage('1'), "1");
+    window.left = true;
+    DrawAndPoll();
+    EXPECT_TRUE(keyboard.leaving);
+    EXPECT_TRUE(keyboard.breakRequested);
+    EXPECT_TRUE(keyboard.Empty()) << "keys after the player left";
+    EXPECT_FALSE(window.IsConsole());
+    keyboard.breakRequested = false;
+    const std::size_t waits = window.waits.size();
+    DrawAndPoll();
+    Poll();
+    EXPECT_FALSE(keyboard.breakRequested) << "the leave given again";
+    EXPECT_EQ(window.waits.size(), waits);
+    EXPECT_EQ(window.shownAt.size(), 1u);
+}
+
+TEST_F(WindowLoopTest, ABeepSoundingIsNotLengthened) {
+    window.Beep();
+    window.now += beepOver - milliseconds(1);
+    window.Beep();
+    EXPECT_EQ(window.beeps, 1);
+    window.now += milliseconds(1);
+    window.Beep();
+    EXPECT_EQ(window.beeps, 2);
+}
+
+}  // namespace
+}  // namespace pelvorin
