@@ -5,8 +5,9 @@ enable_language(C)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # emscripten's libc++ has no <source_location> header at all: the stand-in answers for it.
-file(WRITE "${CMAKE_BINARY_DIR}/compat/source_location"
-  "#pragma once\n#include \"${CMAKE_SOURCE_DIR}/src/compat/source_location.hpp\"\n")
+# Written only when its text changes, so configuring again rebuilds nothing.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/compat/source_location"
+  CONTENT "#pragma once\n#include \"${CMAKE_SOURCE_DIR}/src/compat/source_location.hpp\"\n")
 include_directories(SYSTEM "${CMAKE_BINARY_DIR}/compat")
 # Nor has it std::bit_cast.
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/src/compat/bit_cast.hpp>")
