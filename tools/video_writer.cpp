@@ -52,6 +52,7 @@ struct VideoWriter::State {
     long long writtenBeat = -1;
     SharedPicture incoming;
     long long samplesWritten = 0;
+    long long soundShift = 0;            // samples added to the sound's timestamps (see Start)
     long long beepStart = -beepSamples;  // the sample the last beep heard starts at
 
     ~State() {
@@ -84,6 +85,12 @@ struct VideoWriter::State {
             result = avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
             if (result < 0) return Fail(std::string("cannot encode with ") + codec->codec->name, result);
+            if (codec == audio) {
+                packet->pts += soundShift;
+                packet->dts += soundShift;
+            } else if (packet->duration <= 0) {
+                packet->duration = 1;  // a picture stays a beat at least: the last one until the end
+            }
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             result = av_interleaved_write_frame(format, packet);
@@ -151,6 +158,8 @@ struct VideoWriter::State {
     long long BeatOf(double seconds) const { return std::llround(seconds * picturesPerSecond); }
 
     std::optional<std::string> Start(const std::string& path) {
+        // FFmpeg's own notes (the encoder's version, say) are not the game's to show: only errors.
+        av_log_set_level(AV_LOG_ERROR);
         int result = avformat_alloc_output_context2(&format, nullptr, "webm", path.c_str());
         if (result < 0 || !format) return "cannot make a WebM file: " + Reason(result);
         const AVCodec* vp9 = avcodec_find_encoder_by_name("libvpx-vp9");
@@ -195,6 +204,14 @@ struct VideoWriter::State {
         if (globalHeader) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         result = avcodec_open2(audio, opus, nullptr);
         if (result < 0) return "cannot start the Opus encoder: " + Reason(result);
+            // The Opus encoder's first packet starts its look-ahead before zero; the track's codec
+            // delay tells the player to take it out again. Older WebM muxers do not add that delay to
+            // the packets' times themselves, and would instead move every stream later to keep the
+            // times from going below zero, putting the pictures behind the sound: the delay is added
+            // here for them.
+#if LIBAVFORMAT_VERSION_INT <= AV_VERSION_INT(59, 30, 100)
+        soundShift = audio->initial_padding;
+#endif
 
         for (auto [codec, stream] : {std::pair{video, videoStream}, std::pair{audio, audioStream}}) {
             result = avcodec_parameters_from_context(stream->codecpar, codec);
