@@ -100,11 +100,8 @@ std::vector<std::uint32_t> Colours8(const Palette& palette, int count) {
     return colours;
 }
 
-struct GifWriterTest : ::testing::Test {
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("pelvorin-gif-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".gif");
-    ~GifWriterTest() override { std::filesystem::remove(file); }
+struct GifWriterTest : RecordingTest {
+    GifWriterTest() : RecordingTest(".gif") {}
 
     GifWriter Open() {
         std::string error;

@@ -2,7 +2,12 @@
 // held, and the picture a recording is to show of each.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
@@ -65,5 +70,17 @@ inline std::vector<std::uint8_t> ShownRgb(const Frame& frame) {
         }
     return shown;
 }
+
+// A file in the temporary folder named by the process and the test, so tests running at once
+// never share one; removed with the fixture.
+struct RecordingTest : ::testing::Test {
+    explicit RecordingTest(const std::string& extension)
+        : file(std::filesystem::temp_directory_path() /
+               ("pelvorin-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + extension)) {}
+    ~RecordingTest() override { std::filesystem::remove(file); }
+
+    std::filesystem::path file;
+};
 
 }  // namespace pelvorin

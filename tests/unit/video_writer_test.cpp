@@ -121,11 +121,8 @@ std::multiset<std::string> Probe(const std::filesystem::path& path) {
     return lines;
 }
 
-struct VideoWriterTest : ::testing::Test {
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("pelvorin-video-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".webm");
-    ~VideoWriterTest() override { std::filesystem::remove(file); }
+struct VideoWriterTest : RecordingTest {
+    VideoWriterTest() : RecordingTest(".webm") {}
 };
 
 TEST_F(VideoWriterTest, AGameComesBackAsShownWithItsBeepAtItsTime) {
