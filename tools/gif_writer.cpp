@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "share_picture.hpp"
 
@@ -140,6 +142,8 @@ struct GifWriter::State {
             global = picture.colours;
             globalSize = 1 << bits;
             const ColourMap map(global.data(), bits);
+            // GIF89a for the frames' delays. No NETSCAPE2.0 block follows the screen: without
+            // one, browsers and viewers play the frames once and stay on the last.
             EGifSetGifVersion(gif, true);
             if (!Check(EGifPutScreenDesc(gif, sharedWidth, sharedHeight, 8, 0, map.map), "screen"))
                 return false;
@@ -151,11 +155,11 @@ struct GifWriter::State {
             if (!PutUnchanged(first)) return false;
         } else {
             const int highest = HighestIn(picture, rect);
-            const bool global = highest < globalSize &&
-                                std::equal(picture.colours.begin(), picture.colours.begin() + highest + 1,
-                                           this->global.begin());
+            const bool inGlobal =
+                highest < globalSize &&
+                std::equal(picture.colours.begin(), picture.colours.begin() + highest + 1, global.begin());
             std::optional<ColourMap> local;
-            if (!global) local.emplace(picture.colours.data(), TableBits(highest));
+            if (!inGlobal) local.emplace(picture.colours.data(), TableBits(highest));
             if (!PutDelay(first) || !Check(EGifPutImageDesc(gif, rect.x, rect.y, rect.width, rect.height,
                                                             false, local ? local->map : nullptr),
                                            "frame"))

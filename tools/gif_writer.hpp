@@ -18,9 +18,10 @@ public:
     static std::optional<GifWriter> Open(const std::string& path, std::string* error = nullptr);
     static std::optional<GifWriter> Open(int fd, std::string* error = nullptr);
 
+    // A writer moved from may only be assigned to or destroyed.
     GifWriter(GifWriter&&) noexcept;
     GifWriter& operator=(GifWriter&&) noexcept;
-    ~GifWriter();  // a writer not finished leaves its file unfinished
+    ~GifWriter();  // a writer not finished closes its file as it stands
 
     // The frame shown from `seconds` after the start of the recording (times never go back; an
     // earlier one counts as the latest given). A frame that looks as the last one did only

@@ -21,9 +21,10 @@ public:
     static std::optional<VideoWriter> Open(const std::string& path, std::string* error = nullptr,
                                            int picturesPerSecond = defaultPicturesPerSecond);
 
+    // A writer moved from may only be assigned to or destroyed.
     VideoWriter(VideoWriter&&) noexcept;
     VideoWriter& operator=(VideoWriter&&) noexcept;
-    ~VideoWriter();  // a writer not finished leaves its file unfinished
+    ~VideoWriter();  // a writer not finished closes its file as it stands
 
     // The frame shown from `seconds` after the start of the recording, from the nearest beat on
     // (times never go back; an earlier one counts as the latest given). Of frames on one beat

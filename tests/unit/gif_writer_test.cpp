@@ -251,6 +251,13 @@ TEST_F(GifWriterTest, WhatCannotBeWrittenSaysWhy) {
     EXPECT_FALSE(writer.Finish(1, &error));
     EXPECT_EQ("the GIF is finished already", error);
 
+    {
+        // Given up before it is finished: its file is closed as it stands.
+        std::optional<GifWriter> givenUp = GifWriter::Open(file.string(), &error);
+        ASSERT_TRUE(givenUp) << error;
+        ASSERT_TRUE(givenUp->AddFrame(SceneScreen().View(), 0));
+    }
+
     // A full disc: the frames fail, and the reason is kept.
     if (std::filesystem::exists("/dev/full")) {
         std::optional<GifWriter> full = GifWriter::Open("/dev/full", &error);

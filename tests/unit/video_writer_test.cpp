@@ -195,6 +195,13 @@ TEST_F(VideoWriterTest, WhatCannotBeWrittenSaysWhy) {
     EXPECT_EQ("no picture to write", error);
     EXPECT_FALSE(writer->Finish(1, &error));
     EXPECT_EQ("the video is finished already", error);
+
+    {
+        // Given up before it is finished: its file is closed as it stands.
+        std::optional<VideoWriter> givenUp = VideoWriter::Open(file.string(), &error);
+        ASSERT_TRUE(givenUp) << error;
+        ASSERT_TRUE(givenUp->AddFrame(SceneScreen().View(), 0));
+    }
 }
 
 }  // namespace
