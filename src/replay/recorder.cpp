@@ -10,12 +10,12 @@ void Recorder::Write(const std::string& line) {
     if (!failed_ && !sink_(line)) failed_ = true;
 }
 
-void Recorder::Write(const Command& command) {
+void Recorder::WriteCommand(const Command& command) {
     if (const std::optional<std::string> line = FormatCommand(command)) Write(*line);
 }
 
 void Recorder::WriteIdle() {
-    if (idleLooks_ > 0) Write({.kind = Command::Kind::Idle, .idlePolls = idleLooks_});
+    if (idleLooks_ > 0) WriteCommand({.kind = Command::Kind::Idle, .idlePolls = idleLooks_});
     idleWritten_ += idleLooks_;
     idleLooks_ = 0;
 }
@@ -42,7 +42,7 @@ void Recorder::Poll(const Frame& frame, KeyboardState& keyboard) {
         const auto begin = presses_.begin() + static_cast<std::ptrdiff_t>(from);
         const auto end =
             presses_.begin() + static_cast<std::ptrdiff_t>(std::min(presses_.size(), from + maxKeysOnALine));
-        Write({.kind = Command::Kind::Keys, .keys = {begin, end}, .ahead = !ready || from > 0});
+        WriteCommand({.kind = Command::Kind::Keys, .keys = {begin, end}, .ahead = !ready || from > 0});
     }
 }
 
@@ -54,7 +54,7 @@ void Recorder::RestoreStartMode() {
 
 TimeOfDay Recorder::Now() {
     const TimeOfDay now = device_.Now();
-    if (!(now == clock_)) Write({.kind = Command::Kind::Clock, .time = now});
+    if (!(now == clock_)) WriteCommand({.kind = Command::Kind::Clock, .time = now});
     clock_ = now;
     return now;
 }

@@ -37,7 +37,7 @@ public:
 
 private:
     void Write(const std::string& line);
-    void Write(const Command& command);
+    void WriteCommand(const Command& command);
     void WriteIdle();
 
     Device& device_;

@@ -246,8 +246,10 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
         const auto runBefore = Contents(run);
 
         const Outcome outcome = Replay(run, script, harness / "out.txt", harness / "err.txt");
-        std::printf("  %-22s status %d, %.3f s, peak %ld KiB\n", c.name, outcome.status, outcome.seconds,
-                    outcome.peakKiB);
+        const std::string peak =
+            outcome.peakKiB < 0 ? "not measured on node" : std::to_string(outcome.peakKiB) + " KiB";
+        std::printf("  %-22s status %d, %.3f s, peak %s\n", c.name, outcome.status, outcome.seconds,
+                    peak.c_str());
         RecordProperty(std::string(c.name) + ".seconds", std::to_string(outcome.seconds));
         RecordProperty(std::string(c.name) + ".peakKiB", std::to_string(outcome.peakKiB));
 

@@ -7,6 +7,9 @@
 // --beeps: the game's beeps cannot be heard here, so their number goes to standard error at
 // the end, as "beeps: N".
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cinttypes>
 #include <cstdio>
@@ -42,6 +45,15 @@ public:
 int Usage() {
     std::fprintf(stderr, "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps]\n");
     return 2;
+}
+
+bool OutputIsATerminal() {
+#ifdef __EMSCRIPTEN__
+    // The web build's file system calls every standard stream a terminal; node knows better.
+    return EM_ASM_INT({ return process.stdout.isTTY ? 1 : 0; }) != 0;
+#else
+    return isatty(STDOUT_FILENO) != 0;
+#endif
 }
 
 void Complain(const std::string& message) {
@@ -127,7 +139,7 @@ int main(int argc, char** argv) {
 
     const int status = RunWithStops(console, PlayGame);
     // The shell's prompt starts a line of its own, after "*Break*".
-    if (lineOpen && isatty(STDOUT_FILENO)) std::fputc('\n', stdout);
+    if (lineOpen && OutputIsATerminal()) std::fputc('\n', stdout);
     if (countBeeps) std::fprintf(stderr, "beeps: %" PRId64 "\n", host.Beeps());
     if (!snapsWritten) return 1;
     return status;
