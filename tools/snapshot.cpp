@@ -22,37 +22,30 @@ std::string WriteFailure() {
     return std::strerror(errno);
 }
 
-bool WritePng(const Frame& frame, std::FILE* file, std::string* error) {
-    std::optional<std::string> failure;
-    if (!frame.pixels || frame.width <= 0 || frame.height <= 0)
-        failure = "no picture to write";
-    else
-        failure = WriteRgbPng(frame.width, frame.height, FrameToRgb(frame), file);
-    if (failure && error) *error = *failure;
-    return !failure;
-}
-
-bool WritePngAndClose(const Frame& frame, std::FILE* file, std::string* error) {
+std::optional<std::string> WritePng(const Frame& frame, const SnapshotOpener& open, const std::string& name) {
+    const std::string cannot = "cannot write " + name + " (";
+    if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return cannot + "no picture to write)";
+    const std::vector<std::uint8_t> rgb = FrameToRgb(frame);
     std::string why;
-    bool written = WritePng(frame, file, &why);
-    if (std::fclose(file) != 0 && written) {
-        why = WriteFailure();
-        written = false;
-    }
-    if (!written && error) *error = why;
-    return written;
+    std::FILE* file = open(why);
+    if (!file) return why;
+    std::optional<std::string> failure = WriteRgbPng(frame.width, frame.height, rgb, file);
+    if (std::fclose(file) != 0 && !failure) failure = WriteFailure();
+    if (failure) return cannot + *failure + ")";
+    return std::nullopt;
 }
 
 bool WritePng(const Frame& frame, const std::string& path, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        if (error) *error = "cannot open " + path + " for writing (" + std::strerror(errno) + ")";
-        return false;
-    }
-    std::string why;
-    if (WritePngAndClose(frame, file, &why)) return true;
-    if (error) *error = "cannot write " + path + " (" + why + ")";
-    return false;
+    const std::optional<std::string> failure = WritePng(
+        frame,
+        [&](std::string& why) {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            if (!file) why = "cannot open " + path + " for writing (" + std::strerror(errno) + ")";
+            return file;
+        },
+        path);
+    if (failure && error) *error = *failure;
+    return !failure;
 }
 
 }  // namespace pelvorin

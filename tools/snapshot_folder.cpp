@@ -121,23 +121,26 @@ std::optional<std::string> SnapshotFolder::Check(std::string_view name) const {
 }
 
 std::optional<std::string> SnapshotFolder::Write(const Frame& frame, std::string_view name) const {
-    const std::string cannot = "cannot write " + Quoted(name) + " (";
-    const int fd = OpenBeneath(fd_, name);
-    if (fd < 0) return cannot + WhyNotOpened(errno) + ")";
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return cannot + "it is no file)";
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        const std::string why = std::strerror(errno);
-        close(fd);
-        return cannot + why + ")";
-    }
-    std::string error;
-    if (!WritePngAndClose(frame, file, &error)) return cannot + error + ")";
-    return std::nullopt;
+    const std::string shown = Quoted(name);
+    return WritePng(
+        frame,
+        [&](std::string& why) -> std::FILE* {
+            const std::string cannot = "cannot write " + shown + " (";
+            const int fd = OpenBeneath(fd_, name);
+            if (fd < 0) {
+                why = cannot + WhyNotOpened(errno) + ")";
+                return nullptr;
+            }
+            struct stat status {};
+            std::FILE* file = nullptr;
+            if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+                why = cannot + "it is no file)";
+            else if (!(file = fdopen(fd, "wb")))
+                why = cannot + std::strerror(errno) + ")";
+            if (!file) close(fd);
+            return file;
+        },
+        shown);
 }
 
 }  // namespace pelvorin
