@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "screen/codepage.hpp"
 #include "snapshot_file.hpp"
 
 namespace pelvorin {
@@ -36,14 +37,15 @@ std::optional<std::string> WritePng(const Frame& frame, const SnapshotOpener& op
 }
 
 bool WritePng(const Frame& frame, const std::string& path, std::string* error) {
+    const std::string shown = Printable(path, 255);
     const std::optional<std::string> failure = WritePng(
         frame,
         [&](std::string& why) {
             std::FILE* file = std::fopen(path.c_str(), "wb");
-            if (!file) why = "cannot open " + path + " for writing (" + std::strerror(errno) + ")";
+            if (!file) why = "cannot open " + shown + " for writing (" + std::strerror(errno) + ")";
             return file;
         },
-        path);
+        shown);
     if (failure && error) *error = *failure;
     return !failure;
 }
