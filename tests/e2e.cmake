@@ -1,9 +1,9 @@
 # Whole games played by pelvorin-replay from the scripts in tests/e2e/scripts: every ending of a
 # turn, the stops and the pause, bad answers at the prompts, and where the typed line leaves
-# the text cursor.
+# the text cursor; and hostile scripts, refused before the game starts.
 if(TARGET pelvorin-replay)
   add_executable(pelvorin_e2e tests/e2e/e2e_test.cpp tests/e2e/bad_input_test.cpp
-    tests/e2e/text_cursor_test.cpp)
+    tests/e2e/text_cursor_test.cpp tests/e2e/hostile_input_test.cpp)
   target_link_libraries(pelvorin_e2e PRIVATE pelvorin_snapshot GTest::gtest GTest::gtest_main)
   target_include_directories(pelvorin_e2e PRIVATE tests)
   target_compile_definitions(pelvorin_e2e PRIVATE

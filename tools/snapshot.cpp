@@ -1,5 +1,9 @@
 #include "snapshot.hpp"
 
+#include <cerrno>
+#include <cstring>
+
+#include "screen/codepage.hpp"
 #include "snapshot_file.hpp"
 
 namespace pelvorin {
@@ -15,12 +19,33 @@ std::vector<std::uint8_t> FrameToRgb(const Frame& frame) {
     return rgb;
 }
 
+std::string WriteFailure() {
+    return std::strerror(errno);
+}
+
+std::optional<std::string> WritePng(const Frame& frame, const SnapshotOpener& open, const std::string& name) {
+    const std::string cannot = "cannot write " + name + " (";
+    if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return cannot + "no picture to write)";
+    const std::vector<std::uint8_t> rgb = FrameToRgb(frame);
+    std::string why;
+    std::FILE* file = open(why);
+    if (!file) return why;
+    std::optional<std::string> failure = WriteRgbPng(frame.width, frame.height, rgb, file);
+    if (std::fclose(file) != 0 && !failure) failure = WriteFailure();
+    if (failure) return cannot + *failure + ")";
+    return std::nullopt;
+}
+
 bool WritePng(const Frame& frame, const std::string& path, std::string* error) {
-    std::optional<std::string> failure;
-    if (!frame.pixels || frame.width <= 0 || frame.height <= 0)
-        failure = "no picture to write";
-    else
-        failure = WriteRgbPng(frame.width, frame.height, FrameToRgb(frame), path);
+    const std::string shown = Printable(path, 255);
+    const std::optional<std::string> failure = WritePng(
+        frame,
+        [&](std::string& why) {
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            if (!file) why = "cannot open " + shown + " for writing (" + std::strerror(errno) + ")";
+            return file;
+        },
+        shown);
     if (failure && error) *error = *failure;
     return !failure;
 }

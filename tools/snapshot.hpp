@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,14 @@ namespace pelvorin {
 
 // The frame through its palette, 3 bytes a pixel, each level as Level8 gives it.
 std::vector<std::uint8_t> FrameToRgb(const Frame& frame);
-// Writes the frame as PNG; false (and a reason in `error`) when the file cannot be written.
+// Opens the file a snapshot goes into, for writing; nullptr, with the whole message in `why`,
+// when it cannot.
+using SnapshotOpener = std::function<std::FILE*(std::string& why)>;
+// Writes the frame as PNG into the file `open` gives, and closes it. The picture is made before
+// the file is opened: a file, once it is there, is written at once. The message otherwise:
+// open's own, or "cannot write NAME (...)".
+std::optional<std::string> WritePng(const Frame& frame, const SnapshotOpener& open, const std::string& name);
+// The same into the file at `path`, made or emptied first.
 bool WritePng(const Frame& frame, const std::string& path, std::string* error = nullptr);
 // Reads an 8-bit RGB PNG back (for tests): false when it is not one.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb);

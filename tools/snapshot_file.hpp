@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,8 +11,11 @@
 
 namespace pelvorin {
 
-// width x height pixels of 3 bytes to the file; the reason it could not be written, otherwise.
+// width x height pixels of 3 bytes to the open file, flushed; the reason it could not be
+// written, otherwise.
 std::optional<std::string> WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
-                                       const std::string& path);
+                                       std::FILE* file);
+// The reason a write has just failed, from errno.
+std::string WriteFailure();
 
 }  // namespace pelvorin

@@ -2,16 +2,13 @@
 #include <png.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "snapshot_file.hpp"
 
 namespace pelvorin {
 
 std::optional<std::string> WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
-                                       const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) return "cannot open " + path + " for writing";
+                                       std::FILE* file) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -20,16 +17,16 @@ std::optional<std::string> WriteRgbPng(int width, int height, const std::vector<
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return "cannot write " + path;
+        return WriteFailure();
     }
-    png_init_io(png, file.get());
+    png_init_io(png, file);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * width * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) return "cannot write " + path;
+    if (std::fflush(file) != 0 || std::ferror(file)) return WriteFailure();
     return std::nullopt;
 }
 

@@ -8,13 +8,10 @@
 namespace pelvorin {
 
 std::optional<std::string> WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
-                                       const std::string& path) {
+                                       std::FILE* file) {
     const std::vector<std::uint8_t> png = EncodePng(width, height, rgb);
-    std::ofstream file(path, std::ios::binary);
-    if (!file) return "cannot open " + path + " for writing";
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.flush();
-    if (!file) return "cannot write " + path;
+    if (std::fwrite(png.data(), 1, png.size(), file) != png.size() || std::fflush(file) != 0)
+        return WriteFailure();
     return std::nullopt;
 }
 

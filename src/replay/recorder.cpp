@@ -1,5 +1,7 @@
 #include "replay/recorder.hpp"
 
+#include <algorithm>
+
 #include "replay/script.hpp"
 
 namespace pelvorin::replay {
@@ -8,8 +10,13 @@ void Recorder::Write(const std::string& line) {
     if (!failed_ && !sink_(line)) failed_ = true;
 }
 
+void Recorder::WriteCommand(const Command& command) {
+    if (const std::optional<std::string> line = FormatCommand(command)) Write(*line);
+}
+
 void Recorder::WriteIdle() {
-    if (idleLooks_ > 0) Write(FormatCommand({.kind = Command::Kind::Idle, .idlePolls = idleLooks_}));
+    if (idleLooks_ > 0) WriteCommand({.kind = Command::Kind::Idle, .idlePolls = idleLooks_});
+    idleWritten_ += idleLooks_;
     idleLooks_ = 0;
 }
 
@@ -22,11 +29,21 @@ void Recorder::Poll(const Frame& frame, KeyboardState& keyboard) {
     device_.Poll(frame, keyboard);
     keyboard.witness = nullptr;
     if (presses_.empty()) {
-        if (ready && frame.mode == ScreenMode::Title) ++idleLooks_;
+        // A script holds at most an hour of the intro: the frames after it are not written, and
+        // the game after the intro is the same without them.
+        if (ready && frame.mode == ScreenMode::Title && idleWritten_ + idleLooks_ < maxIdlePolls)
+            ++idleLooks_;
         return;
     }
     WriteIdle();
-    Write(FormatCommand({.kind = Command::Kind::Keys, .keys = presses_, .ahead = !ready}));
+    // So many keys in one look that a line cannot hold them: the rest follow as pressed ahead,
+    // each line at the next look.
+    for (std::size_t from = 0; from < presses_.size(); from += maxKeysOnALine) {
+        const auto begin = presses_.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto end =
+            presses_.begin() + static_cast<std::ptrdiff_t>(std::min(presses_.size(), from + maxKeysOnALine));
+        WriteCommand({.kind = Command::Kind::Keys, .keys = {begin, end}, .ahead = !ready || from > 0});
+    }
 }
 
 void Recorder::RestoreStartMode() {
@@ -37,7 +54,7 @@ void Recorder::RestoreStartMode() {
 
 TimeOfDay Recorder::Now() {
     const TimeOfDay now = device_.Now();
-    if (!(now == clock_)) Write(FormatCommand({.kind = Command::Kind::Clock, .time = now}));
+    if (!(now == clock_)) WriteCommand({.kind = Command::Kind::Clock, .time = now});
     clock_ = now;
     return now;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "replay/script.hpp"
 #include "screen/device.hpp"
 #include "screen/keyboard.hpp"
 
@@ -22,7 +23,8 @@ public:
     Recorder(Device& device, LineSink sink) : device_(device), sink_(std::move(sink)) {}
 
     // Every press the device hands over in one look is one line, written at once; the looks
-    // that find nothing are counted only in the intro, where each is a frame of the tunnel.
+    // that find nothing are counted only in the intro, where each is a frame of the tunnel, up
+    // to the maxIdlePolls a script may hold.
     void Poll(const Frame& frame, KeyboardState& keyboard) override;
     void ModeChanged(const Frame& frame) override { device_.ModeChanged(frame); }
     void RestoreStartMode() override;
@@ -35,6 +37,7 @@ public:
 
 private:
     void Write(const std::string& line);
+    void WriteCommand(const Command& command);
     void WriteIdle();
 
     Device& device_;
@@ -42,6 +45,7 @@ private:
     bool failed_ = false;
     std::vector<KeyPress> presses_;
     int idleLooks_ = 0;
+    int idleWritten_ = 0;
     TimeOfDay clock_{};  // what a replay's clock says until told otherwise
 };
 

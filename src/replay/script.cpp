@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -116,6 +117,21 @@ bool ReadNumber(std::string_view text, int& value) {
     if (text.empty()) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc{} && end == text.data() + text.size();
+}
+
+// A count in decimal digits: nullopt for anything else; a count too large for the type is
+// `above`, which is more than any limit.
+std::optional<long long> ReadCount(std::string_view text, long long above) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    long long count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    return error == std::errc{} ? count : above;
+}
+
+// Script text as a message quotes it.
+std::string Quoted(std::string_view text) {
+    return "\"" + Printable(text) + "\"";
 }
 
 std::optional<TimeOfDay> ReadClock(std::string_view text) {
@@ -241,6 +257,10 @@ std::optional<std::string> TypeText(std::string_view rest, std::string& why) {
         why = "type: nothing but a comment may follow the closing quote";
         return std::nullopt;
     }
+    if (text.empty()) {
+        why = "type: \"\" types no key";
+        return std::nullopt;
+    }
     return text;
 }
 
@@ -361,7 +381,10 @@ std::string FormatClock(const TimeOfDay& time) {
     return text;
 }
 
-std::string FormatCommand(const Command& command) {
+namespace {
+
+// The line FormatCommand writes, before it is read back.
+std::string LineOf(const Command& command) {
     switch (command.kind) {
         case Command::Kind::Idle:
             return "idle " + std::to_string(command.idlePolls);
@@ -389,9 +412,61 @@ std::string FormatCommand(const Command& command) {
     return line;
 }
 
+bool SameCommand(const Command& read, const Command& command) {
+    if (read.kind != command.kind) return false;
+    switch (command.kind) {
+        case Command::Kind::Keys:
+            return read.keys == command.keys && read.ahead == command.ahead;
+        case Command::Kind::Idle:
+            return read.idlePolls == command.idlePolls;
+        case Command::Kind::Snap:
+            return read.file == command.file;
+        case Command::Kind::Clock:
+            return read.time == command.time;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> FormatCommand(const Command& command) {
+    // What the reader makes of the line is the command itself, or there is no such line.
+    std::string line = LineOf(command);
+    const Script read = ParseScript(line);
+    if (!read.error.empty() || read.commands.size() != 1 || !SameCommand(read.commands.front(), command))
+        return std::nullopt;
+    return line;
+}
+
+std::optional<std::string> SnapNameMistake(std::string_view name) {
+    if (name.empty()) return "snap needs a file name";
+    if (Printable(name, name.size()) != name)
+        return "snap: the file name " + Quoted(name) + " has a control character or a byte that is not UTF-8";
+    if (name.front() == '/') return "snap: " + Quoted(name) + " is not inside the snapshot folder";
+    std::string_view last;
+    for (std::string_view rest = name;;) {
+        const std::size_t slash = rest.find('/');
+        last = rest.substr(0, slash);
+        if (last == "..") return "snap: " + Quoted(name) + " goes out of the snapshot folder (..)";
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    if (last.empty() || last == ".") return "snap: " + Quoted(name) + " names a folder, not a file";
+    return std::nullopt;
+}
+
 Script ParseScript(std::string_view text) {
     Script script;
+    if (text.size() > maxScriptBytes) {
+        script.error =
+            "longer than 1 MiB (" + std::to_string(maxScriptBytes) + " bytes), the most a script may be";
+        return script;
+    }
+    static_assert(maxScriptBytes < INT_MAX, "a line number is an int");
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int lineNumber = 0;
+    long long idleInAll = 0;
+    int snaps = 0;
     auto fail = [&](const std::string& why) {
         script.commands.clear();
         script.error = "line " + std::to_string(lineNumber) + ": " + why;
@@ -400,9 +475,14 @@ Script ParseScript(std::string_view text) {
     while (!text.empty()) {
         const std::size_t newline = std::min(text.find('\n'), text.size());
         std::string_view line = text.substr(0, newline);
+        const bool lineFeed = newline < text.size();
         text.remove_prefix(std::min(newline + 1, text.size()));
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (lineFeed && line.ends_with('\r')) line.remove_suffix(1);
+        if (line.size() > maxLineBytes)
+            return fail("longer than " + std::to_string(maxLineBytes) + " bytes, the most a line may be");
+        if (line.find('\0') != std::string_view::npos) return fail("a NUL byte");
+        if (line.find('\r') != std::string_view::npos) return fail("a carriage return without a line feed");
 
         std::string_view rest = line;
         std::string_view word = NextWord(rest);
@@ -420,7 +500,7 @@ Script ParseScript(std::string_view text) {
             if (!typed) return fail(why);
             std::string badCharacter;
             std::optional<std::vector<KeyPress>> keys = TypedKeys(*typed, &badCharacter);
-            if (!keys) return fail("cannot type \"" + badCharacter + "\": no code page 437 key for it");
+            if (!keys) return fail("cannot type " + Quoted(badCharacter) + ": no code page 437 key for it");
             command.keys = std::move(*keys);
             script.commands.push_back(std::move(command));
             continue;
@@ -431,26 +511,35 @@ Script ParseScript(std::string_view text) {
             if (rest.empty()) return fail("key needs at least one key name");
             for (std::string_view name = NextWord(rest); !name.empty(); name = NextWord(rest)) {
                 const std::optional<std::vector<KeyPress>> keys = KeyNamed(name);
-                if (!keys) return fail("unknown key name \"" + std::string(name) + "\"");
+                if (!keys) return fail("unknown key name " + Quoted(name));
                 command.keys.insert(command.keys.end(), keys->begin(), keys->end());
             }
         } else if (word == "idle") {
             command.kind = Command::Kind::Idle;
-            if (!ReadNumber(rest, command.idlePolls) || command.idlePolls < 0)
-                return fail("idle needs a number of polls, 0 or more, not \"" + std::string(rest) + "\"");
+            const std::optional<long long> polls = ReadCount(rest, maxIdlePolls + 1LL);
+            if (!polls) return fail("idle needs a number of polls, 0 or more, not " + Quoted(rest));
+            if (*polls > maxIdlePolls)
+                return fail("idle: at most " + std::to_string(maxIdlePolls) +
+                            " polls on a line (an hour of the intro), not " + Quoted(rest));
+            idleInAll += *polls;
+            if (idleInAll > maxIdlePolls)
+                return fail("idle: more than " + std::to_string(maxIdlePolls) +
+                            " polls in all (an hour of the intro), the most a script may have");
+            command.idlePolls = static_cast<int>(*polls);
         } else if (word == "snap") {
             command.kind = Command::Kind::Snap;
-            if (rest.empty()) return fail("snap needs a file name");
+            if (const std::optional<std::string> mistake = SnapNameMistake(rest)) return fail(*mistake);
+            if (++snaps > maxSnaps)
+                return fail("snap: more than " + std::to_string(maxSnaps) +
+                            " snap lines, the most a script may have");
             command.file = rest;
         } else if (word == "clock") {
             command.kind = Command::Kind::Clock;
             const std::optional<TimeOfDay> time = ReadClock(rest);
-            if (!time)
-                return fail("clock needs a time of day HH:MM:SS.CC, not \"" + std::string(rest) + "\"");
+            if (!time) return fail("clock needs a time of day HH:MM:SS.CC, not " + Quoted(rest));
             command.time = *time;
         } else {
-            return fail("unknown command \"" + std::string(word) +
-                        "\" (key, type, ahead, idle, snap, clock)");
+            return fail("unknown command " + Quoted(word) + " (key, type, ahead, idle, snap, clock)");
         }
         script.commands.push_back(std::move(command));
     }

@@ -1,5 +1,8 @@
 // Replay scripts: what the player did, line by line. pelvorin-replay and pelvorin --play read
-// them; pelvorin --record writes them.
+// them; pelvorin --record writes them. A script is data: it names keys, pauses, times of day and
+// snapshot files, and nothing it says reaches outside the game, the snapshot folder or the time
+// limits below. Scripts are passed around (bug reports), so every mistake is reported with the
+// script's own bytes shown escaped and cut short (Printable).
 //
 //   key NAME...        presses keys: Enter Esc Backspace Tab Space Left Right Up Down Home End
 //                      PgUp PgDn Ins Del F1..F12 CapsLock NumLock ScrollLock Ctrl Alt Shift, a
@@ -13,17 +16,28 @@
 //   type TEXT          the text as character keys (UTF-8 is typed as its code page 437 bytes);
 //                      the blanks around it are not part of it
 //   type "TEXT"        the same, exactly what stands between the quotes: blanks and # too;
-//                      \" is a quote and \\ a backslash
+//                      \" is a quote and \\ a backslash (never empty: "" types no key)
 //   ahead key ...      keys pressed while the game still had keys to read: handed over at
 //   ahead type ...     its next look even then, where other keys wait until it has read them
 //   idle N             the game finds no key at this and the next N-1 looks
-//   snap FILE          the screen as it stands, as PNG
+//   snap FILE          the screen as it stands, as PNG: FILE is a path inside the folder the
+//                      run writes into, never absolute, never with a .. in it, of printable
+//                      characters (the replay tool also refuses one that goes through a
+//                      symbolic link, or is one)
 //   clock HH:MM:SS.CC  the time of day from now on (12:00:00.00 at start); after the keys that
 //                      lead to a catch roll, the time the roll reads
 //
 // On every line, # at its start or after a blank begins a comment; blank lines are skipped.
+// Lines end in LF or CR LF; a UTF-8 byte order mark at the start is passed over; a carriage
+// return elsewhere, or a NUL byte, is a mistake.
+//
+// The limits, so that no script makes the replay tool read or play for long (its worst
+// case takes seconds, not hours): a script of at most 1 MiB, lines of at most 4096 bytes, at
+// most 126,000 idle looks in all and on one line (an hour of the intro at 35 frames a second),
+// and at most 100 snap lines. A recorded hour of play is some tens of kilobytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,10 +49,17 @@
 
 namespace pelvorin::replay {
 
+constexpr std::size_t maxScriptBytes = 1 << 20;
+constexpr std::size_t maxLineBytes = 4096;
+constexpr int maxIdlePolls = 126'000;
+constexpr int maxSnaps = 100;
+// A key line of this many presses always fits in a line, whatever the keys.
+constexpr std::size_t maxKeysOnALine = 64;
+
 struct Command {
     enum class Kind { Keys, Idle, Snap, Clock };
     Kind kind = Kind::Keys;
-    int line = 0;
+    int line = 0;  // at most maxScriptBytes + 1: ParseScript reads no longer text
     std::vector<KeyPress> keys{};
     bool ahead = false;
     int idlePolls = 0;
@@ -55,7 +76,13 @@ Script ParseScript(std::string_view text);
 
 // The line that stands for `command` (without its line end), as ParseScript reads it back:
 // key presses as a `type` line where they are all typed characters, else as key names.
-std::string FormatCommand(const Command& command);
+// nullopt for a command that no line the reader takes stands for: keys without any, idle
+// looks outside 0..maxIdlePolls, a snapshot name the reader refuses or reads otherwise, a time
+// of day out of range, or more keys than a line holds.
+std::optional<std::string> FormatCommand(const Command& command);
+// Why `name` cannot be a snap line's file: empty, absolute, with a .. in it, a folder's name
+// or with characters a terminal would act on; nullopt for a good name.
+std::optional<std::string> SnapNameMistake(std::string_view name);
 // The time of day as a clock line writes it: HH:MM:SS.CC.
 std::string FormatClock(const TimeOfDay& time);
 

@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "game/random.hpp"
+#include "replay/script.hpp"
+#include "runtime/numeric.hpp"
 #include "support/screen_reader.hpp"
 
 namespace {
@@ -106,8 +108,9 @@ public:
                 plan_.script += "snap " + MarkName(turn) + "\n";
             }
         }
-        // The player waits at the last prompt a little, so that the memory is seen there too.
-        plan_.script += "idle 2000000\n";
+        // The player waits at the last prompt a little, so that the memory is seen there too: as
+        // long as a script may have anyone wait.
+        plan_.script += "idle " + std::to_string(replay::maxIdlePolls) + "\n";
         return plan_;
     }
 
@@ -281,6 +284,12 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     const Plan plan = Planner().Make(turns);
+    if (plan.script.size() > replay::maxScriptBytes) {
+        std::fprintf(stderr,
+                     "pelvorin-soak: %ld turns make a script of %zu bytes, more than a script may be (%zu)\n",
+                     turns, plan.script.size(), replay::maxScriptBytes);
+        return 2;
+    }
     std::ofstream(folder / "soak.replay", std::ios::binary) << plan.script;
 
     const auto started = std::chrono::steady_clock::now();

@@ -139,6 +139,42 @@ TEST(Recorder, WritesEachLineAsItGoes) {
     for (std::size_t i = 1; i < looksAtLine.size(); ++i) EXPECT_LT(looksAtLine[i - 1], looksAtLine[i]);
 }
 
+TEST(Recorder, WritesOnlyLinesTheReaderTakesBackAsTheyCame) {
+    // An intro left running past the hour a script may hold, then more presses in one look (the
+    // pause takes every one) than a line holds.
+    HeadlessHost host;
+    std::string recording;
+    Recorder recorder(host, [&](std::string_view line) {
+        recording += std::string(line) + "\n";
+        return true;
+    });
+    KeyboardState keyboard;
+    const Frame intro{.mode = ScreenMode::Title};
+    host.PushIdle(maxIdlePolls + 100);
+    for (int look = 0; look < maxIdlePolls + 100; ++look) recorder.Poll(intro, keyboard);
+    const std::vector<KeyPress> presses(150, {.scan = 0xFF,
+                                              .character = 255,
+                                              .ctrl = true,
+                                              .alt = true,
+                                              .shift = true,
+                                              .keypad = true,
+                                              .released = true});
+    host.PushKeys(presses);
+    keyboard.paused = true;
+    recorder.Poll(intro, keyboard);
+
+    const Script read = ParseScript(recording);
+    ASSERT_EQ(read.error, "") << recording.substr(0, 200);
+    ASSERT_EQ(read.commands.size(), 4u);
+    EXPECT_EQ(read.commands[0].idlePolls, maxIdlePolls);
+    std::vector<KeyPress> keys;
+    for (std::size_t i = 1; i < read.commands.size(); ++i) {
+        keys.insert(keys.end(), read.commands[i].keys.begin(), read.commands[i].keys.end());
+        EXPECT_EQ(read.commands[i].ahead, i > 1) << "the lines after the first come at once";
+    }
+    EXPECT_EQ(keys, presses);
+}
+
 // The window of a demo: it shows what it is given; the player presses a key at a given look,
 // or once the same picture has stood for a fifth of a second.
 class DemoWindow : public WatchedHost {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ std::string Described(const KeyPress& p) {
     return "scan " + std::to_string(p.scan) + " character " + std::to_string(p.character) +
            (p.ctrl ? " ctrl" : "") + (p.alt ? " alt" : "") + (p.shift ? " shift" : "") +
            (p.keypad ? " keypad" : "") + (p.released ? " released" : "");
+}
+
+// The line FormatCommand writes for a command that has one.
+std::string Written(const Command& command) {
+    const std::optional<std::string> line = FormatCommand(command);
+    EXPECT_TRUE(line) << "no line for a command that has one";
+    return line.value_or("");
 }
 
 // What the queue holds after the watch has taken `presses`.
@@ -51,7 +59,7 @@ TEST(ScriptWriter, EveryPressAKeyboardCanGiveIsReadBackAsItself) {
                                      .shift = (flags & 4) != 0,
                                      .keypad = (flags & 8) != 0,
                                      .released = (flags & 16) != 0};
-                const std::string line = FormatCommand({.kind = Command::Kind::Keys, .keys = {press}});
+                const std::string line = Written({.kind = Command::Kind::Keys, .keys = {press}});
                 const Script script = ParseScript(line);
                 ASSERT_EQ(script.error, "") << line << " for " << Described(press);
                 ASSERT_EQ(script.commands.size(), 1u) << line;
@@ -102,14 +110,14 @@ TEST(ScriptWriter, EveryByteTheGameCanReceiveComesBackThroughALine) {
         if (const char32_t character = UnicodeOf(static_cast<std::uint8_t>(byte))) text += Utf8Of(character);
     text += " # \\\" \"  ";
     const std::vector<KeyPress> typed = *TypedKeys(text);
-    const std::string line = FormatCommand({.kind = Command::Kind::Keys, .keys = typed});
+    const std::string line = Written({.kind = Command::Kind::Keys, .keys = typed});
     EXPECT_TRUE(line.starts_with("type \"  #")) << line;
     EXPECT_EQ(KeysOf(line), typed) << line;
 
     // Every byte from 1 to 255, with Alt and the keypad, as the watch makes it of them.
     for (int byte = 1; byte < 256; ++byte) {
         const std::vector<KeyPress> presses = *KeyNamed("Alt+Keypad" + std::to_string(byte));
-        const std::string written = FormatCommand({.kind = Command::Kind::Keys, .keys = presses});
+        const std::string written = Written({.kind = Command::Kind::Keys, .keys = presses});
         const std::vector<KeyPress> read = KeysOf(written);
         ASSERT_EQ(read, presses) << written;
         const std::vector<QueuedKey> queued = Queued(read);
@@ -135,7 +143,6 @@ TEST(ScriptReader, HashAfterABlankStartsACommentOnEveryLine) {
         {"type \"4 # 5 \"  # the quotes keep the blanks and the #", {four, blank, hash, blank, five, blank}},
         {"type \" 4\"", {blank, four}},
         {"type \"\\\"\\\\\"", {*TypedKeys("\"\\")}},
-        {"type \"\"", {}},
         {"key 4 5 # the keys", {four, five}},
         {"key 4 5#", {}},  // "5#" is no key name: refused below
         {"ahead type 45 # while keys wait", {four, five}},
@@ -173,6 +180,7 @@ TEST(ScriptReader, MistakesNameTheLineAndWhatIsWrong) {
         {"type \"45", "line 1: type: the quoted text has no closing quote"},
         {"type \"45\" 6", "line 1: type: nothing but a comment may follow the closing quote"},
         {"type \"4\\5\"", "line 1: in quotes, \\ stands only before \" or \\"},
+        {"type \"\"", "line 1: type: \"\" types no key"},  // a key line without keys
         {"type \xE2\x82\xAC", "line 1: cannot type \"\xE2\x82\xAC\": no code page 437 key for it"},
         {"ahead idle 3", "line 1: ahead goes before key or type"},
         {"key Scan1G", "line 1: unknown key name \"Scan1G\""},
@@ -203,13 +211,13 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
         {.kind = Command::Kind::Keys, .keys = *KeyNamed("Alt")},
     };
     std::string text;
-    for (const Command& command : commands) text += FormatCommand(command) + "\n";
+    for (const Command& command : commands) text += Written(command) + "\n";
     const Script script = ParseScript(text);
     ASSERT_EQ(script.error, "") << text;
     ASSERT_EQ(script.commands.size(), commands.size()) << text;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const Command& read = script.commands[i];
-        SCOPED_TRACE(FormatCommand(commands[i]));
+        SCOPED_TRACE(Written(commands[i]));
         EXPECT_EQ(read.kind, commands[i].kind);
         EXPECT_EQ(read.keys, commands[i].keys);
         EXPECT_EQ(read.ahead, commands[i].ahead);
@@ -220,6 +228,170 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
     }
     EXPECT_EQ(FormatCommand(commands[3]), "type \"a \\\"b\\\" # c \"");
     EXPECT_EQ(FormatCommand(commands[7]), "clock 07:05:09.03");
+}
+
+TEST(ScriptReader, ScriptsAreTextWithinTheirLimits) {
+    const std::string longestLine = "type " + std::string(maxLineBytes - 5, 'a');
+    const std::string snaps = [] {
+        std::string text;
+        for (int i = 0; i < maxSnaps; ++i) text += "snap " + std::to_string(i) + ".png\n";
+        return text;
+    }();
+    struct Case {
+        std::string script;
+        std::string error;  // "" where the script is read
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBFkey a\n", ""},  // a byte order mark at the start
+        {"key a\r\nkey b\r\n", ""},
+        {"key a\rkey b\n", "line 1: a carriage return without a line feed"},
+        {"key a\n\rkey b", "line 2: a carriage return without a line feed"},
+        {"key a\r", "line 1: a carriage return without a line feed"},  // at the very end
+        {"key a\r\r\n", "line 1: a carriage return without a line feed"},
+        {std::string("key a\0b\n", 8), "line 1: a NUL byte"},
+        {std::string("# a comment \0\n", 14), "line 1: a NUL byte"},
+        {longestLine + "\r\n", ""},
+        {longestLine + "a\n", "line 1: longer than 4096 bytes, the most a line may be"},
+        {std::string(maxScriptBytes - 5, '\n') + "key a", ""},
+        {std::string(maxScriptBytes - 4, '\n') + "key a",
+         "longer than 1 MiB (1048576 bytes), the most a script may be"},
+        {"idle 126000\n", ""},
+        {"idle 100000\nkey a\nidle 26000\n", ""},
+        {"idle 100000\nkey a\nidle 26001\n",
+         "line 3: idle: more than 126000 polls in all (an hour of the intro), the most a script may have"},
+        {"idle 126001",
+         "line 1: idle: at most 126000 polls on a line (an hour of the intro), not \"126001\""},
+        {"key a\nidle 2147483647",
+         "line 2: idle: at most 126000 polls on a line (an hour of the intro), not \"2147483647\""},
+        {"idle 99999999999999999999999999",
+         "line 1: idle: at most 126000 polls on a line (an hour of the intro), not "
+         "\"99999999999999999999999999\""},
+        {"idle -1", "line 1: idle needs a number of polls, 0 or more, not \"-1\""},
+        {snaps, ""},
+        {snaps + "snap one-more.png\n",
+         "line 101: snap: more than 100 snap lines, the most a script may have"},
+    };
+    for (const Case& c : cases) {
+        const Script script = ParseScript(c.script);
+        EXPECT_EQ(script.error, c.error) << Printable(c.script);
+        EXPECT_EQ(script.commands.empty(), !c.error.empty()) << Printable(c.script);
+    }
+}
+
+TEST(ScriptReader, SnapshotNamesStayInTheirFolder) {
+    struct Case {
+        const char* name;
+        const char* error;  // nullptr for a name that is read as it is
+    };
+    const Case cases[] = {
+        {"catch.png", nullptr},
+        {"a b.png", nullptr},
+        {"sub/catch.png", nullptr},
+        {"./sub/./catch.png", nullptr},
+        {"a..b.png", nullptr},
+        {"..png", nullptr},
+        {"kala-ä.png", nullptr},
+        {"/etc/passwd", "snap: \"/etc/passwd\" is not inside the snapshot folder"},
+        {"../catch.png", "snap: \"../catch.png\" goes out of the snapshot folder (..)"},
+        {"sub/../../catch.png", "snap: \"sub/../../catch.png\" goes out of the snapshot folder (..)"},
+        {"sub/..", "snap: \"sub/..\" goes out of the snapshot folder (..)"},
+        {"..", "snap: \"..\" goes out of the snapshot folder (..)"},
+        {"sub/", "snap: \"sub/\" names a folder, not a file"},
+        {".", "snap: \".\" names a folder, not a file"},
+        {"sub/.", "snap: \"sub/.\" names a folder, not a file"},
+        {"\x1b]0;pwned\x07.png",
+         "snap: the file name \"\\x1b]0;pwned\\x07.png\" has a control character or a byte that is not "
+         "UTF-8"},
+        {"a\tb.png",
+         "snap: the file name \"a\\x09b.png\" has a control character or a byte that is not UTF-8"},
+        {"\xff.png", "snap: the file name \"\\xff.png\" has a control character or a byte that is not UTF-8"},
+        {"\xC2\x9B"
+         "2J.png",
+         "snap: the file name \"\\xc2\\x9b2J.png\" has a control character or a byte that is not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        const Script script = ParseScript(std::string("snap ") + c.name + "  # a comment");
+        if (!c.error) {
+            EXPECT_EQ(script.error, "") << c.name;
+            ASSERT_EQ(script.commands.size(), 1u) << c.name;
+            EXPECT_EQ(script.commands[0].file, c.name);
+        } else {
+            EXPECT_EQ(script.error, std::string("line 1: ") + c.error) << Printable(c.name);
+        }
+    }
+    EXPECT_EQ(ParseScript("snap  # no name").error, "line 1: snap needs a file name");
+}
+
+TEST(ScriptReader, MessagesShowTheScriptsBytesEscapedAndCutShort) {
+    const std::string longWord(4000, 'x');
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"hello \x1b]0;pwned\x07 \x1b[2J",
+         "line 1: unknown command \"hello\" (key, type, ahead, idle, snap, clock)"},
+        {"\x1b]0;pwned\x07 \x1b[2J",
+         "line 1: unknown command \"\\x1b]0;pwned\\x07\" (key, type, ahead, idle, snap, clock)"},
+        {"\xC3\x28 key", "line 1: unknown command \"\\xc3(\" (key, type, ahead, idle, snap, clock)"},
+        {longWord,
+         "line 1: unknown command \"" + std::string(40, 'x') + "…\" (key, type, ahead, idle, snap, clock)"},
+        {"key Enter \x1b[2J", "line 1: unknown key name \"\\x1b[2J\""},
+        {"key \xC3", "line 1: unknown key name \"\\xc3\""},
+        {"key " + longWord, "line 1: unknown key name \"" + std::string(40, 'x') + "…\""},
+        {"type a\x1b[2J", "line 1: cannot type \"\\x1b\": no code page 437 key for it"},
+        {"type \xE2\x82", "line 1: cannot type \"\\xe2\\x82\": no code page 437 key for it"},
+        {"idle \x1b[2J", "line 1: idle needs a number of polls, 0 or more, not \"\\x1b[2J\""},
+        {"clock \x9b"
+         "2J",
+         "line 1: clock needs a time of day HH:MM:SS.CC, not \"\\x9b2J\""},
+        {"clock " + longWord,
+         "line 1: clock needs a time of day HH:MM:SS.CC, not \"" + std::string(40, 'x') + "…\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseScript(c.script).error, c.error) << Printable(c.script);
+}
+
+TEST(ScriptWriter, NoLineForACommandTheReaderWouldRefuseOrReadOtherwise) {
+    const KeyPress longest{.scan = 0xFF,
+                           .character = 255,
+                           .ctrl = true,
+                           .alt = true,
+                           .shift = true,
+                           .keypad = true,
+                           .released = true};
+    ASSERT_EQ(Written({.kind = Command::Kind::Keys, .keys = {longest}}),
+              "key Release+Ctrl+Alt+Shift+Keypad+ScanFF:255");
+    const std::vector<Command> none = {
+        {.kind = Command::Kind::Keys},
+        {.kind = Command::Kind::Keys, .ahead = true},
+        {.kind = Command::Kind::Keys, .keys = std::vector<KeyPress>(200, longest)},
+        {.kind = Command::Kind::Idle, .idlePolls = -1},
+        {.kind = Command::Kind::Idle, .idlePolls = maxIdlePolls + 1},
+        {.kind = Command::Kind::Snap},
+        {.kind = Command::Kind::Snap, .file = "/tmp/x.png"},
+        {.kind = Command::Kind::Snap, .file = "../x.png"},
+        {.kind = Command::Kind::Snap, .file = "a #b.png"},  // read as "a"
+        {.kind = Command::Kind::Snap, .file = "#b.png"},
+        {.kind = Command::Kind::Snap, .file = " b.png"},
+        {.kind = Command::Kind::Snap, .file = "b.png "},
+        {.kind = Command::Kind::Snap, .file = "a\nb.png"},
+        {.kind = Command::Kind::Snap, .file = "a\x1b.png"},
+        {.kind = Command::Kind::Clock, .time = {24, 0, 0, 0}},
+        {.kind = Command::Kind::Clock, .time = {12, -1, 0, 0}},
+        {.kind = Command::Kind::Clock, .time = {12, 0, 0, 100}},
+    };
+    for (const Command& command : none) {
+        const std::optional<std::string> line = FormatCommand(command);
+        EXPECT_FALSE(line) << Printable(*line);
+    }
+    // At the limits, a line.
+    EXPECT_EQ(Written({.kind = Command::Kind::Idle, .idlePolls = maxIdlePolls}), "idle 126000");
+    EXPECT_EQ(Written({.kind = Command::Kind::Idle, .idlePolls = 0}), "idle 0");
+    EXPECT_EQ(Written({.kind = Command::Kind::Snap, .file = "a#b.png"}), "snap a#b.png");
+    const std::vector<KeyPress> most(maxKeysOnALine, longest);
+    EXPECT_EQ(Written({.kind = Command::Kind::Keys, .keys = most, .ahead = true}).size(),
+              std::string("ahead key").size() +
+                  most.size() * std::string(" Release+Ctrl+Alt+Shift+Keypad+ScanFF:255").size());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the picture is never shown, and it is not the console.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -24,7 +25,7 @@ public:
     }
     void PushKey(const KeyPress& key) { pending_.push_back(key); }
     // The next `polls` polls find no key.
-    void PushIdle(int polls) { idlePolls_ += polls; }
+    void PushIdle(std::int64_t polls) { idlePolls_ += polls; }
     void SetFeeder(Feeder feeder) { feeder_ = std::move(feeder); }
     // Asked at a look while keys still wait in the game's queue: true when the feeder's next
     // keys were pressed ahead of them, and are to be fetched at once.
@@ -37,8 +38,9 @@ public:
     void SetClock(TimeOfDay time) { clock_ = time; }
 
     // What the game did to the outside world.
-    int Beeps() const { return beeps_; }
-    int Polls() const { return polls_; }
+    // Counted in 64 bits: a host that polls a million times a second counts for 290,000 years.
+    std::int64_t Beeps() const { return beeps_; }
+    std::int64_t Polls() const { return polls_; }
     bool Restored() const { return restored_; }
     const std::string& ConsoleText() const { return console_; }
     const std::string& PrinterText() const { return printer_; }
@@ -61,14 +63,14 @@ public:
 
 private:
     std::deque<KeyPress> pending_;
-    int idlePolls_ = 0;
+    std::int64_t idlePolls_ = 0;
     Feeder feeder_;
     std::function<bool()> ahead_;
     std::function<void(HeadlessHost&)> clockReader_;
     bool exhausted_ = false;
     TimeOfDay clock_{};
-    int beeps_ = 0;
-    int polls_ = 0;
+    std::int64_t beeps_ = 0;
+    std::int64_t polls_ = 0;
     bool restored_ = false;
     std::string console_;
     std::string printer_;

@@ -1,0 +1,285 @@
+// Scripts from strangers, played by the real pelvorin-replay: snapshots that would leave their
+// folder (.., an absolute name, a symbolic link on the way or as the file itself), scripts that
+// are no file or too large, a line too long, idle looks by the billion, and terminal control
+// codes, broken UTF-8, NUL bytes and lone carriage returns in every kind of word. Each is
+// refused before the game starts with one line on standard error, naming the script and the
+// line, its bytes escaped; a byte order mark is read and the game plays. Every case runs in a
+// folder of its own, with files beside it that must stay as they were. Its time and peak memory
+// are printed; only a hang fails it on time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "support/replay_run.hpp"
+#include "screen/codepage.hpp"
+
+namespace pelvorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int hangSeconds = 60;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+    double seconds = 0;
+    long peakKiB = -1;  // -1 where it cannot be measured (the web build's tests run on node)
+};
+
+// Runs the replay tool on `script` in `folder`, its output to the files `out` and `err`, through
+// /bin/sh (the tool may be a wrapper that starts an emulator); killed after hangSeconds.
+Outcome Replay(const fs::path& folder, const fs::path& script, const fs::path& out, const fs::path& err) {
+    const auto quoted = [](const fs::path& path) { return "'" + path.string() + "'"; };
+    std::string command = "cd " + quoted(folder) + " && exec ";
+#ifdef __EMSCRIPTEN__
+    command += "timeout -s KILL " + std::to_string(hangSeconds) + " ";
+#endif
+    command += "'" PELVORIN_REPLAY "' " + quoted(script) + " > " + quoted(out) + " 2> " + quoted(err);
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+    const int result = std::system(command.c_str());
+    outcome.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+#else
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(hangSeconds)) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            break;
+        }
+        usleep(1000);
+    }
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.peakKiB = usage.ru_maxrss;
+#endif
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.out = ReadAll(out);
+    outcome.err = ReadAll(err);
+    return outcome;
+}
+
+// What a folder holds, down to its files' bytes (by their hash) and its links' targets; `skip`
+// is left out.
+std::map<std::string, std::string> Contents(const fs::path& folder, const fs::path& skip = {}) {
+    std::map<std::string, std::string> contents;
+    for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator();
+         ++entry) {
+        const fs::path path = entry->path();
+        if (path == skip) {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        const fs::file_status status = fs::symlink_status(path);
+        std::string what;
+        if (fs::is_symlink(status))
+            what = "link to " + fs::read_symlink(path).string();
+        else if (fs::is_regular_file(status))
+            what = "file of " + std::to_string(fs::file_size(path)) + " bytes, hash " +
+                   std::to_string(std::hash<std::string>{}(ReadAll(path)));
+        else if (fs::is_directory(status))
+            what = "folder";
+        else
+            what = "other";
+        contents[fs::relative(path, folder).string()] = what;
+    }
+    return contents;
+}
+
+// The script as a file of its own, or a thing in its place.
+enum class Source { Text, Folder, Fifo, DevZero };
+// What is put in the run's folder before the run.
+enum class Setup { None, LinkToFolderOutside, LinkAsSnapshot };
+
+struct Case {
+    const char* name;
+    std::string script;  // "{abs}" stands for a file outside the run's folder, by its full path
+    int status;
+    std::string firstLine;  // "{script}" and "{abs}" as messages show them
+    Source source = Source::Text;
+    Setup setup = Setup::None;
+    std::set<std::string> made = {};  // what the run writes in its folder
+};
+
+std::string Substituted(std::string text, const std::string& token, const std::string& by) {
+    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + by.size()))
+        text.replace(at, token.size(), by);
+    return text;
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+const std::string commands = " (key, type, ahead, idle, snap, clock)";
+const std::string badName = "\" has a control character or a byte that is not UTF-8";
+
+// The cases, by what their scripts hold.
+std::vector<Case> Cases() {
+    const std::string escapes = "\x1b]0;pwned\x07";
+    return {
+        {"snap-dotdot", "key Enter\nsnap ../escape.png\n", 2,
+         "pelvorin-replay: {script}: line 2: snap: \"../escape.png\" goes out of the snapshot folder (..)"},
+        {"snap-deeper-dotdot", "snap sub/../../escape.png\n", 2,
+         "pelvorin-replay: {script}: line 1: snap: \"sub/../../escape.png\" goes out of the snapshot folder "
+         "(..)"},
+        {"snap-absolute", "snap {abs}\n", 2,
+         "pelvorin-replay: {script}: line 1: snap: \"{abs}\" is not inside the snapshot folder"},
+        {"snap-through-link", "key Enter\nsnap away/escape.png\n", 2,
+         "pelvorin-replay: {script}: line 2: snap: \"away/escape.png\" goes through the symbolic link "
+         "\"away\"",
+         Source::Text, Setup::LinkToFolderOutside},
+        {"snap-is-link", "key Enter\nsnap victim.png\n", 2,
+         "pelvorin-replay: {script}: line 2: snap: \"victim.png\" is a symbolic link", Source::Text,
+         Setup::LinkAsSnapshot},
+        {"script-folder", "", 2, "pelvorin-replay: cannot read the script {script} (a folder, not a file)",
+         Source::Folder},
+        {"script-fifo", "", 2, "pelvorin-replay: cannot read the script {script} (a FIFO, not a file)",
+         Source::Fifo},
+        {"script-dev-zero", "", 2, "pelvorin-replay: cannot read the script {script} (a device, not a file)",
+         Source::DevZero},
+        {"script-too-large", std::string(1 << 20, '#') + "\n", 2,
+         "pelvorin-replay: {script}: longer than 1 MiB (1048576 bytes), the most a script may be"},
+        {"line-too-long", "key Enter\ntype " + std::string(5000, '4') + "\n", 2,
+         "pelvorin-replay: {script}: line 2: longer than 4096 bytes, the most a line may be"},
+        {"idle-forever-intro", "idle 2147483647\n", 2,
+         "pelvorin-replay: {script}: line 1: idle: at most 126000 polls on a line (an hour of the intro), "
+         "not "
+         "\"2147483647\""},
+        {"idle-forever-prompt", "key Enter\nidle 2147483647\n", 2,
+         "pelvorin-replay: {script}: line 2: idle: at most 126000 polls on a line (an hour of the intro), "
+         "not "
+         "\"2147483647\""},
+        {"idle-an-hour-twice", "idle 126000\nkey Enter\nidle 126000\n", 2,
+         "pelvorin-replay: {script}: line 3: idle: more than 126000 polls in all (an hour of the intro), the "
+         "most a script may have"},
+        {"escapes-after-command", "hello " + escapes + " \x1b[2J\n", 2,
+         "pelvorin-replay: {script}: line 1: unknown command \"hello\"" + commands},
+        {"escapes-command", escapes + " \x1b[2J\n", 2,
+         "pelvorin-replay: {script}: line 1: unknown command \"\\x1b]0;pwned\\x07\"" + commands},
+        {"escapes-key", "key Enter \x1b[2J\n", 2,
+         "pelvorin-replay: {script}: line 1: unknown key name \"\\x1b[2J\""},
+        {"escapes-snap", "snap " + escapes + ".png\n", 2,
+         "pelvorin-replay: {script}: line 1: snap: the file name \"\\x1b]0;pwned\\x07.png" + badName},
+        {"utf8-command", "\xC3\x28\n", 2,
+         "pelvorin-replay: {script}: line 1: unknown command \"\\xc3(\"" + commands},
+        {"utf8-key", "key \xFF\xFE\n", 2,
+         "pelvorin-replay: {script}: line 1: unknown key name \"\\xff\\xfe\""},
+        {"utf8-snap",
+         "snap \xC2\x9B"
+         "2J.png\n",
+         2, "pelvorin-replay: {script}: line 1: snap: the file name \"\\xc2\\x9b2J.png" + badName},
+        {"utf8-type", "key Enter\ntype 4\xE2\x82\n", 2,
+         "pelvorin-replay: {script}: line 2: cannot type \"\\xe2\\x82\": no code page 437 key for it"},
+        {"nul-command", std::string("key Enter\n\0\n", 12), 2,
+         "pelvorin-replay: {script}: line 2: a NUL byte"},
+        {"nul-key", std::string("key En\0ter\n", 11), 2, "pelvorin-replay: {script}: line 1: a NUL byte"},
+        {"nul-snap", std::string("snap a\0.png\n", 12), 2, "pelvorin-replay: {script}: line 1: a NUL byte"},
+        {"cr-command", "key Enter\rsnap x.png\n", 2,
+         "pelvorin-replay: {script}: line 1: a carriage return without a line feed"},
+        {"cr-key", "key Enter\nkey En\rter\n", 2,
+         "pelvorin-replay: {script}: line 2: a carriage return without a line feed"},
+        {"cr-snap", "snap a\r.png\n", 2,
+         "pelvorin-replay: {script}: line 1: a carriage return without a line feed"},
+        {"byte-order-mark",
+         "\xEF\xBB\xBFkey Enter\r\nsnap turn.png\r\n",
+         0,
+         "",
+         Source::Text,
+         Setup::None,
+         {"turn.png"}},
+    };
+}
+
+TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside) {
+    const fs::path runs = fs::path(PELVORIN_E2E_RUNS) / "hostile";
+    fs::remove_all(runs);
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        // world/: the run's folder, and beside it a file, a folder with a file in it, and the
+        // script; the output goes to harness/.
+        const fs::path world = runs / c.name / "world", harness = runs / c.name / "harness";
+        const fs::path run = world / "run", outside = world / "outside", abs = outside / "abs.png";
+        fs::create_directories(run);
+        fs::create_directories(outside);
+        fs::create_directories(harness);
+        std::ofstream(world / "sentinel.txt") << "the world as it was\n";
+        std::ofstream(outside / "victim.png") << "not a picture, and it stays so\n";
+        if (c.setup == Setup::LinkToFolderOutside) fs::create_directory_symlink("../outside", run / "away");
+        if (c.setup == Setup::LinkAsSnapshot) fs::create_symlink("../outside/victim.png", run / "victim.png");
+        fs::path script = world / "script.replay";
+        switch (c.source) {
+            case Source::Text:
+                std::ofstream(script, std::ios::binary) << Substituted(c.script, "{abs}", abs.string());
+                break;
+            case Source::Folder:
+                fs::create_directories(script);
+                break;
+            case Source::Fifo:
+                ASSERT_EQ(std::system(("mkfifo '" + script.string() + "'").c_str()), 0);
+                break;
+            case Source::DevZero:
+                script = "/dev/zero";
+                break;
+        }
+        const auto worldBefore = Contents(world, run);
+        const auto runBefore = Contents(run);
+
+        const Outcome outcome = Replay(run, script, harness / "out.txt", harness / "err.txt");
+        const std::string peak =
+            outcome.peakKiB < 0 ? "not measured on node" : std::to_string(outcome.peakKiB) + " KiB";
+        std::printf("  %-22s status %d, %.3f s, peak %s\n", c.name, outcome.status, outcome.seconds,
+                    peak.c_str());
+        RecordProperty(std::string(c.name) + ".seconds", std::to_string(outcome.seconds));
+        RecordProperty(std::string(c.name) + ".peakKiB", std::to_string(outcome.peakKiB));
+
+        ASSERT_LT(outcome.seconds, hangSeconds) << "killed: a hang";
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        const std::string expected =
+            Substituted(Substituted(c.firstLine, "{script}", Printable(script.string(), 255)), "{abs}",
+                        Printable(abs.string()));
+        EXPECT_EQ(FirstLine(outcome.err), expected);
+        if (c.status == 2) {
+            EXPECT_EQ(outcome.err, expected + "\n") << "one line";
+            EXPECT_EQ(outcome.out, "") << "the game never started";
+        } else {
+            EXPECT_EQ(outcome.out, "*Break*");
+        }
+        // No terminal control code reached the terminal.
+        for (const char byte : outcome.err)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20);
+
+        EXPECT_EQ(Contents(world, run), worldBefore) << "something outside the run's folder changed";
+        auto made = Contents(run);
+        for (const auto& [name, what] : runBefore) {
+            EXPECT_EQ(made[name], what) << name;
+            made.erase(name);
+        }
+        std::set<std::string> madeNames;
+        for (const auto& [name, what] : made) madeNames.insert(name);
+        EXPECT_EQ(madeNames, c.made);
+    }
+}
+
+}  // namespace
+}  // namespace pelvorin

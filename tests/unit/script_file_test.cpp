@@ -1,0 +1,191 @@
+// A script on the disk and the snapshots it asks for: only a regular file of a bounded size is
+// read, and a snapshot is written inside its folder, through no symbolic link, whatever was put
+// there between the check before the run and the write.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/headless/headless_host.hpp"
+#include "replay/feed.hpp"
+#include "screen/codepage.hpp"
+#include "screen/console.hpp"
+#include "screen/display.hpp"
+#include "snapshot.hpp"
+#include "snapshot_folder.hpp"
+
+namespace pelvorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own: by the test's name too, since on node every process has the same id.
+struct Scratch {
+    fs::path root =
+        fs::temp_directory_path() / ("pelvorin-script-file-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Scratch() {
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~Scratch() { fs::remove_all(root); }
+
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::ofstream(root / name, std::ios::binary) << text;
+        return (root / name).string();
+    }
+};
+
+TEST(ScriptFile, OnlyARegularFileWithinTheLimitIsRead) {
+    const Scratch scratch;
+    const std::string good = scratch.Write("good.replay", "\xEF\xBB\xBFkey Enter\r\nsnap a.png\r\n");
+    const replay::Script read = replay::LoadScript(good);
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.commands.size(), 2u);
+
+    // At the limit, read: the mistake is on its last line.
+    const std::string full =
+        scratch.Write("full.replay", std::string(replay::maxScriptBytes - 3, '\n') + "key");
+    EXPECT_EQ(replay::LoadScript(full).error, full + ": line 1048574: key needs at least one key name");
+
+    const auto cannot = [](const std::string& path, const std::string& why) {
+        return "cannot read the script " + path + " (" + why + ")";
+    };
+    const auto tooLong = [](const std::string& path) {
+        return path + ": longer than 1 MiB (1048576 bytes), the most a script may be";
+    };
+    const std::string folder = scratch.root.string(), none = (scratch.root / "none.replay").string(),
+                      large = scratch.Write("large.replay", std::string(replay::maxScriptBytes + 1, '\n'));
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {folder, cannot(folder, "a folder, not a file")},
+        {"/dev/zero", cannot("/dev/zero", "a device, not a file")},
+        {none, cannot(none, "No such file or directory")},
+        {large, tooLong(large)},
+    };
+    // A file that says it is empty and is not (the kernel's symbols, some megabytes): the
+    // limit holds while reading as well.
+    const std::string kernelSymbols = "/proc/kallsyms";
+    struct stat status {};
+    std::ifstream symbols(kernelSymbols, std::ios::binary);
+    symbols.ignore(replay::maxScriptBytes + 1);
+    if (stat(kernelSymbols.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0 &&
+        symbols.gcount() > static_cast<std::streamsize>(replay::maxScriptBytes))
+        cases.emplace_back(kernelSymbols, tooLong(kernelSymbols));
+    for (const auto& [path, error] : cases) {
+        const replay::Script script = replay::LoadScript(path);
+        EXPECT_EQ(script.error, error);
+        EXPECT_TRUE(script.commands.empty()) << path;
+    }
+
+    // The path as given, but never a terminal's control codes.
+    const std::string strange = (scratch.root / "\x1b]0;pwned\x07.replay").string();
+    EXPECT_EQ(replay::LoadScript(strange).error,
+              cannot(Printable(strange, 255), "No such file or directory"));
+}
+
+// A folder to write into, beside one that nothing may reach.
+struct Folders : Scratch {
+    fs::path inside = root / "run", outside = root / "outside";
+    SnapshotFolder folder;
+    HeadlessHost host;
+    Console console{host};
+
+    Folders() {
+        fs::create_directories(inside / "sub");
+        fs::create_directories(outside);
+        std::ofstream(outside / "victim.png") << "untouched";
+        fs::create_directory_symlink("../outside", inside / "away");
+        fs::create_directory_symlink("sub", inside / "near");
+        fs::create_symlink("../outside/victim.png", inside / "link.png");
+        EXPECT_EQ(folder.Open(inside.string()), std::nullopt);
+        SetScreenMode(console, ScreenMode::Scene);
+    }
+    bool OutsideUntouched() const {
+        std::ifstream victim(outside / "victim.png");
+        const std::string text{std::istreambuf_iterator<char>(victim), std::istreambuf_iterator<char>()};
+        return text == "untouched" &&
+               std::distance(fs::directory_iterator(outside), fs::directory_iterator()) == 1;
+    }
+};
+
+TEST(SnapshotFolder, NamesThroughALinkAreFoundBeforeTheRun) {
+    Folders f;
+    struct Case {
+        const char* name;
+        std::optional<std::string> says;
+    };
+    const Case cases[] = {
+        {"a.png", std::nullopt},
+        {"sub/a.png", std::nullopt},
+        {"new/a.png", std::nullopt},  // no such folder: the write says so
+        {"away/x.png", "goes through the symbolic link \"away\""},
+        {"near/x.png", "goes through the symbolic link \"near\""},  // a link, though it stays inside
+        {"link.png", "is a symbolic link"},
+        {"sub", "is there already, and is no file"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(f.folder.Check(c.name), c.says) << c.name;
+}
+
+TEST(SnapshotFolder, TheWriteFollowsNoLinkAndStaysInside) {
+    for (const OpenWay way : {OpenWay::Kernel, OpenWay::Components}) {
+        SCOPED_TRACE(way == OpenWay::Kernel ? "openat2" : "one name at a time");
+        Folders f;
+        const int folder = open(f.inside.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        struct Case {
+            const char* name;
+            int error;  // 0 where the file is made
+        };
+        const Case cases[] = {
+            {"a.png", 0},
+            {"sub/b.png", 0},
+            {"./sub/./c.png", 0},
+            {"away/x.png", ELOOP},
+            {"near/x.png", ELOOP},
+            {"link.png", ELOOP},
+            {"../outside/x.png", EXDEV},
+            {"sub/../../x.png", EXDEV},
+            {"new/x.png", ENOENT},
+            {"sub", EISDIR},
+        };
+        for (const Case& c : cases) {
+            errno = 0;
+            const int fd = OpenBeneath(folder, c.name, way);
+            if (fd >= 0) close(fd);
+            // Without openat2, a link to a folder opened as one may also say it is not one.
+            const bool refused = fd < 0 && (errno == c.error || (c.error == ELOOP && errno == ENOTDIR));
+            EXPECT_TRUE(c.error ? refused : fd >= 0) << c.name << ": " << std::strerror(errno);
+        }
+        close(folder);
+        EXPECT_TRUE(fs::is_regular_file(f.inside / "sub/c.png"));
+        EXPECT_TRUE(f.OutsideUntouched());
+    }
+}
+
+TEST(SnapshotFolder, WritesThePictureAndSaysWhyItCannot) {
+    Folders f;
+    EXPECT_EQ(f.folder.Write(f.console.display.View(), "sub/scene.png"), std::nullopt);
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(ReadPng((f.inside / "sub/scene.png").string(), width, height, rgb));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(f.folder.Write(f.console.display.View(), "link.png"),
+              "cannot write \"link.png\" (a symbolic link on the way or at its end)");
+    EXPECT_EQ(f.folder.Write(f.console.display.View(), "new/a.png"),
+              "cannot write \"new/a.png\" (No such file or directory)");
+    EXPECT_TRUE(f.OutsideUntouched());
+}
+
+}  // namespace
+}  // namespace pelvorin

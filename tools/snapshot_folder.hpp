@@ -1,0 +1,47 @@
+// The folder pelvorin-replay writes a script's snapshots into, and nothing outside it: a snap
+// line's name is a path inside the folder. No symbolic link is followed on the way to a
+// snapshot or at its end. The names are looked at before the run; at each write the kernel is
+// asked to refuse links and ways out (openat2), or, where it has no such call, every folder on
+// the way and the file itself are opened one at a time, none of them through a link.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "screen/display.hpp"
+
+namespace pelvorin {
+
+class SnapshotFolder {
+public:
+    SnapshotFolder() = default;
+    SnapshotFolder(const SnapshotFolder&) = delete;
+    SnapshotFolder& operator=(const SnapshotFolder&) = delete;
+    ~SnapshotFolder();
+
+    // Opens the folder at `path` (a link to a folder is followed there: the path is the user's
+    // own); the reason it cannot be opened, otherwise.
+    std::optional<std::string> Open(const std::string& path);
+    // What stands in the way of writing `name` (one the script reader took) as the folder is
+    // now, said after the name: a symbolic link on the way or at the end, or something there
+    // that is no folder, or no file. nullopt when nothing does.
+    std::optional<std::string> Check(std::string_view name) const;
+    // Writes the frame as the PNG file `name`; the reason it could not, otherwise.
+    std::optional<std::string> Write(const Frame& frame, std::string_view name) const;
+
+private:
+    int fd_ = -1;
+};
+
+// How a snapshot's file is opened inside its folder.
+enum class OpenWay {
+    Kernel,      // openat2, refusing links and ways out; where the kernel has none, as Components
+    Components,  // one name at a time from the folder, each opened without following a link
+};
+// Opens the file `name` inside the folder open as `folder` for writing, made or emptied,
+// following no symbolic link and never leaving the folder; -1 with errno otherwise (ELOOP for a
+// link, EXDEV for a way out).
+int OpenBeneath(int folder, std::string_view name, OpenWay way = OpenWay::Kernel);
+
+}  // namespace pelvorin
