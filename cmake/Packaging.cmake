@@ -13,9 +13,10 @@ install(FILES "data/${PELVORIN_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTAL
 install(FILES data/pelvorin.6 data/pelvorin-replay.6 DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
 # The icons: the angler with his cap, reel and rod, drawn at every size from his strokes by the
-# game's own line and circle code, a scalable one from the same strokes, and the window's own.
+# game's own line and circle code, and a scalable one from the same strokes (the window's own is
+# drawn for src/platform/sdl).
 add_executable(pelvorin-icon tools/icon.cpp)
-target_link_libraries(pelvorin-icon PRIVATE pelvorin_headless PNG::PNG)
+target_link_libraries(pelvorin-icon PRIVATE pelvorin_scene pelvorin_headless PNG::PNG)
 set(PELVORIN_ICONS "")
 foreach(size IN ITEMS 32 48 64 128 256 scalable)
   if(size STREQUAL "scalable")
@@ -37,13 +38,3 @@ foreach(size IN ITEMS 32 48 64 128 256 scalable)
   install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${folder}/apps")
 endforeach()
 add_custom_target(pelvorin-icons ALL DEPENDS ${PELVORIN_ICONS})
-
-if(TARGET pelvorin)
-  set(windowIcon "${CMAKE_BINARY_DIR}/generated/window_icon.cpp")
-  add_custom_command(
-    OUTPUT "${windowIcon}"
-    COMMAND pelvorin-icon window "${windowIcon}"
-    DEPENDS pelvorin-icon
-    COMMENT "Drawing the window's icon")
-  target_sources(pelvorin PRIVATE "${windowIcon}")
-endif()

@@ -9,5 +9,5 @@ int main() { return static_cast<int>(std::source_location::current().line()); }
 ]] PELVORIN_HAS_SOURCE_LOCATION)
 unset(CMAKE_REQUIRED_FLAGS)
 if(NOT PELVORIN_HAS_SOURCE_LOCATION)
-  add_compile_options("SHELL:-include ${PELVORIN_ROOT}/src/compat/source_location.hpp")
+  target_compile_options(pelvorin_options INTERFACE "SHELL:-include ${PELVORIN_ROOT}/src/compat/source_location.hpp")
 endif()

@@ -10,7 +10,7 @@ file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/compat/source_location"
   CONTENT "#pragma once\n#include \"${CMAKE_SOURCE_DIR}/src/compat/source_location.hpp\"\n")
 include_directories(SYSTEM "${CMAKE_BINARY_DIR}/compat")
 # Nor has it std::bit_cast.
-add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/src/compat/bit_cast.hpp>")
+target_compile_options(pelvorin_options INTERFACE "SHELL:-include ${CMAKE_SOURCE_DIR}/src/compat/bit_cast.hpp")
 
 set(PELVORIN_BINUTILS_SOURCE "" CACHE FILEPATH "Debian's binutils source tarball (binutils-source), for its zlib")
 if(NOT PELVORIN_BINUTILS_SOURCE)
@@ -51,3 +51,23 @@ if(BUILD_TESTING)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
 endif()
+
+# Every program of the web build but the page (pelvorin-replay, the font generator, the tests)
+# runs on node with the real file system, from any folder, as its native twin does (tests and
+# tools start it as build-web/pelvorin-replay-run). Once every folder has made its targets:
+set(PELVORIN_NODE_LINK_OPTIONS
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+function(pelvorin_node_programs folder)
+  get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND NOT target STREQUAL "pelvorin-web")
+      target_link_options(${target} PRIVATE ${PELVORIN_NODE_LINK_OPTIONS})
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+  foreach(inner IN LISTS folders)
+    pelvorin_node_programs("${inner}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL pelvorin_node_programs "${CMAKE_SOURCE_DIR}")

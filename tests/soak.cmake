@@ -4,7 +4,7 @@
 if(TARGET pelvorin-replay AND NOT EMSCRIPTEN)
   add_executable(pelvorin-soak tests/soak/soak.cpp)
   target_include_directories(pelvorin-soak PRIVATE tests)
-  target_link_libraries(pelvorin-soak PRIVATE pelvorin_core pelvorin_snapshot)
+  target_link_libraries(pelvorin-soak PRIVATE pelvorin_game pelvorin_replay pelvorin_snapshot)
   add_dependencies(pelvorin-soak pelvorin-replay)
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     target_compile_definitions(pelvorin-soak PRIVATE PELVORIN_SOAK_EMULATED)

@@ -11,7 +11,7 @@
 
 #include "screen/display.hpp"
 #include "screen/font.hpp"
-#include "snapshot.hpp"
+#include "snapshot/snapshot.hpp"
 
 namespace pelvorin {
 

@@ -1,6 +1,6 @@
 // The animated GIF of a game, read back with giflib: its frames, their delays, the rectangles
 // they change and their colour tables, and every composed picture equal to the screen's.
-#include "gif_writer.hpp"
+#include "snapshot/gif_writer.hpp"
 
 #include <fcntl.h>
 #include <gif_lib.h>

@@ -1,5 +1,5 @@
 // The game's command line: each option, its value, and every way it can be wrong.
-#include "game/options.hpp"
+#include "apps/desktop/options.hpp"
 
 #include <gtest/gtest.h>
 

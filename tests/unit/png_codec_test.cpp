@@ -1,6 +1,6 @@
 // The PNG codec over zlib alone (the web build's snapshots): the very bytes libpng writes, and
 // its files read back.
-#include "png_codec.hpp"
+#include "snapshot/png_codec.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "scene/scene.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
-#include "snapshot.hpp"
+#include "snapshot/snapshot.hpp"
 
 namespace pelvorin {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
-#include "replay/demo.hpp"
-#include "replay/feed.hpp"
+#include "platform/demo/demo.hpp"
+#include "platform/headless/script_feed.hpp"
 #include "replay/script.hpp"
 #include "screen/console.hpp"
 #include "screen/stops.hpp"

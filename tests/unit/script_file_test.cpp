@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
-#include "replay/feed.hpp"
+#include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
-#include "snapshot.hpp"
-#include "snapshot_folder.hpp"
+#include "snapshot/snapshot.hpp"
+#include "snapshot/snapshot_folder.hpp"
 
 namespace pelvorin {
 namespace {

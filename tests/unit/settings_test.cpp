@@ -1,6 +1,6 @@
 // The remembered settings: where they are kept, how they are read back whatever the file holds,
 // and how they are written.
-#include "game/settings.hpp"
+#include "apps/desktop/settings.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

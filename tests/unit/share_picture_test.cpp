@@ -1,6 +1,6 @@
 // What a shared recording shows of each screen: the window's 4:3 picture at 640 x 480, each
 // frame pixel repeated a whole number of times, in the snapshot's colours.
-#include "share_picture.hpp"
+#include "snapshot/share_picture.hpp"
 
 #include <gtest/gtest.h>
 

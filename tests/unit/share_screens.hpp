@@ -14,8 +14,8 @@
 #include "scene/scene.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
-#include "share_picture.hpp"
-#include "snapshot.hpp"
+#include "snapshot/share_picture.hpp"
+#include "snapshot/snapshot.hpp"
 
 namespace pelvorin {
 

@@ -1,6 +1,6 @@
 // The video of a game, read back: what ffprobe makes of the file, every picture decoded to the
 // screen's exact colours at its time, and the beep where it sounded with silence around it.
-#include "video_writer.hpp"
+#include "snapshot/video_writer.hpp"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -39,7 +39,7 @@
 #include <thread>
 #include <vector>
 
-#include "snapshot.hpp"
+#include "snapshot/snapshot.hpp"
 
 namespace {
 

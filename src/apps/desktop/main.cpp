@@ -14,11 +14,11 @@
 #include <optional>
 
 #include "game/game.hpp"
-#include "game/options.hpp"
-#include "game/settings.hpp"
+#include "apps/desktop/options.hpp"
+#include "apps/desktop/settings.hpp"
 #include "platform/sdl/sdl_host.hpp"
-#include "replay/demo.hpp"
-#include "replay/feed.hpp"
+#include "platform/demo/demo.hpp"
+#include "replay/script_file.hpp"
 #include "replay/recorder.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"

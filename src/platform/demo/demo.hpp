@@ -8,7 +8,7 @@
 
 #include "platform/headless/headless_host.hpp"
 #include "platform/host.hpp"
-#include "replay/feed.hpp"
+#include "platform/headless/script_feed.hpp"
 #include "replay/script.hpp"
 #include "screen/device.hpp"
 #include "screen/display.hpp"

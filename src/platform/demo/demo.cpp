@@ -1,4 +1,4 @@
-#include "replay/demo.hpp"
+#include "platform/demo/demo.hpp"
 
 #include <algorithm>
 

@@ -19,13 +19,14 @@
 
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
-#include "replay/feed.hpp"
+#include "platform/headless/script_feed.hpp"
+#include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/stops.hpp"
-#include "snapshot.hpp"
-#include "snapshot_folder.hpp"
+#include "snapshot/snapshot.hpp"
+#include "snapshot/snapshot_folder.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gif_writer.hpp"
+#include "snapshot/gif_writer.hpp"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "share_picture.hpp"
+#include "snapshot/share_picture.hpp"
 
 namespace pelvorin {
 

@@ -1,10 +1,10 @@
-#include "snapshot.hpp"
+#include "snapshot/snapshot.hpp"
 
 #include <cerrno>
 #include <cstring>
 
 #include "screen/codepage.hpp"
-#include "snapshot_file.hpp"
+#include "snapshot/snapshot_file.hpp"
 
 namespace pelvorin {
 

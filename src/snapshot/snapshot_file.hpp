@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "snapshot.hpp"
+#include "snapshot/snapshot.hpp"
 
 namespace pelvorin {
 

@@ -1,4 +1,4 @@
-#include "video_writer.hpp"
+#include "snapshot/video_writer.hpp"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,7 +11,7 @@ extern "C" {
 #include <cmath>
 #include <utility>
 
-#include "share_picture.hpp"
+#include "snapshot/share_picture.hpp"
 
 namespace pelvorin {
 

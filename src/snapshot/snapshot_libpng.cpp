@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "snapshot_file.hpp"
+#include "snapshot/snapshot_file.hpp"
 
 namespace pelvorin {
 

@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "png_codec.hpp"
-#include "snapshot_file.hpp"
+#include "snapshot/png_codec.hpp"
+#include "snapshot/snapshot_file.hpp"
 
 namespace pelvorin {
 

@@ -1,4 +1,4 @@
-#include "share_picture.hpp"
+#include "snapshot/share_picture.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "snapshot_folder.hpp"
+#include "snapshot/snapshot_folder.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "screen/codepage.hpp"
-#include "snapshot.hpp"
+#include "snapshot/snapshot.hpp"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>

@@ -1,4 +1,4 @@
-#include "png_codec.hpp"
+#include "snapshot/png_codec.hpp"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "game/options.hpp"
+#include "apps/desktop/options.hpp"
 
 #include <getopt.h>
 

@@ -1,4 +1,4 @@
-#include "game/settings.hpp"
+#include "apps/desktop/settings.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

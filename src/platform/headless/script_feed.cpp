@@ -1,0 +1,59 @@
+#include "platform/headless/script_feed.hpp"
+
+namespace pelvorin::replay {
+
+ScriptFeed::ScriptFeed(const Script& script, HeadlessHost& host, SnapHandler snap)
+    : script_(script), snap_(std::move(snap)) {
+    host.SetFeeder([this](HeadlessHost& feeding) { return Feed(feeding); });
+    host.SetAhead([this] {
+        const Command* upcoming = Upcoming();
+        return upcoming && upcoming->ahead;
+    });
+    // A time of day written after the keys that led to it is the one the game read then.
+    host.SetClockReader([this](HeadlessHost& reading) {
+        for (; next_ < script_.commands.size() && script_.commands[next_].kind == Command::Kind::Clock;
+             ++next_)
+            reading.SetClock(script_.commands[next_].time);
+    });
+}
+
+const Command* ScriptFeed::Upcoming(bool* afterIdle) const {
+    const auto givesNothing = [](const Command& command) {
+        return command.kind == Command::Kind::Clock || command.kind == Command::Kind::Snap;
+    };
+    const std::vector<Command>& commands = script_.commands;
+    std::size_t at = next_;
+    while (at < commands.size() && givesNothing(commands[at])) ++at;
+    if (afterIdle) {
+        std::size_t before = at;
+        while (before > 0 && givesNothing(commands[before - 1])) --before;
+        *afterIdle = before > 0 && commands[before - 1].kind == Command::Kind::Idle;
+    }
+    return at < commands.size() ? &commands[at] : nullptr;
+}
+
+bool ScriptFeed::Feed(HeadlessHost& host) {
+    if (next_ == script_.commands.size()) return false;
+    const Command& command = script_.commands[next_++];
+    switch (command.kind) {
+        case Command::Kind::Keys:
+            host.PushKeys(command.keys);
+            ++keyLines_;
+            break;
+        case Command::Kind::Idle:
+            host.PushIdle(command.idlePolls);
+            break;
+        case Command::Kind::Clock:
+            host.SetClock(command.time);
+            break;
+        case Command::Kind::Snap:
+            if (snap_ && !snap_(command, host.LastFrame())) {
+                next_ = script_.commands.size();
+                return false;
+            }
+            break;
+    }
+    return true;
+}
+
+}  // namespace pelvorin::replay
