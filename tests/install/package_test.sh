@@ -67,7 +67,7 @@ for file in usr/games/pelvorin usr/games/pelvorin-replay \
   "usr/share/metainfo/$app.metainfo.xml" usr/share/icons/hicolor/scalable/apps/pelvorin.svg; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
-for size in 32 48 64 128 256; do
+for size in 16 32 48 64 128 256; do
   [ -f "$root/usr/share/icons/hicolor/${size}x$size/apps/pelvorin.png" ] || fail "no ${size}x$size icon"
 done
 # The copyright file names every licence the programs carry, the fonts' among them.
