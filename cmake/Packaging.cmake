@@ -2,7 +2,7 @@
 # which installs the programs in games/ rather than bin/.
 include(GNUInstallDirs)
 
-set(PELVORIN_APP_ID "io.github.pelvorin.Pelvorin")
+set(PELVORIN_APP_ID "io.github.pelvorin.pelvorin")
 
 if(TARGET pelvorin)
   install(TARGETS pelvorin RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")

@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-app=io.github.pelvorin.Pelvorin
+app=io.github.pelvorin.pelvorin
 icons=$datadir/icons/hicolor
 expected=(
   "$bindir/pelvorin"
@@ -31,14 +31,21 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 
 [ -x "$prefix/$bindir/pelvorin" ] && [ -x "$prefix/$bindir/pelvorin-replay" ] || fail "the programs are not executable"
 entry=$prefix/$datadir/applications/$app.desktop
-desktop-file-validate "$entry" || fail "desktop entry"
+# Both validators without a word, hints and pedantic notes included.
+said=$(desktop-file-validate "$entry" 2>&1) && [ -z "$said" ] || fail "desktop entry: $said"
 grep -q '^Exec=pelvorin$' "$entry" || fail "desktop entry does not start pelvorin"
 metainfo=$prefix/$datadir/metainfo/$app.metainfo.xml
-appstreamcli validate --no-net "$metainfo" >/dev/null || fail "AppStream metadata"
-# What a software centre shows besides the description.
+said=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "AppStream metadata: $said"
+grep -qE '^[EWIP]: ' <<<"$said" && fail "AppStream metadata: $said"
+# What a software centre shows besides the description, and the game's name and what it is in
+# Finnish, the game's own language.
 for part in '<url type="homepage">' '<developer_name>' '<screenshot type="default">' \
-  '<control>keyboard</control>' '<content_rating type="oars-1.1"'; do
+  '<control>keyboard</control>' '<content_rating type="oars-1.1"' '<name xml:lang="fi">' \
+  '<summary xml:lang="fi">'; do
   grep -qF "$part" "$metainfo" || fail "the AppStream metadata has no $part"
+done
+for key in 'Name[fi]' 'GenericName[fi]' 'Comment[fi]'; do
+  grep -qF "$key=" "$entry" || fail "the desktop entry has no $key"
 done
 
 # The most any pixel on a picture's outermost rows and columns covers (0: nothing touches an

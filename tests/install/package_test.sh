@@ -59,7 +59,7 @@ for package in pelvorin pelvorin-replay; do
     fail "$package is not installed in the scratch root"
 done
 
-app=io.github.pelvorin.Pelvorin
+app=io.github.pelvorin.pelvorin
 for file in usr/games/pelvorin usr/games/pelvorin-replay \
   usr/share/man/man6/pelvorin.6.gz usr/share/man/man6/pelvorin-replay.6.gz \
   usr/share/doc/pelvorin/copyright usr/share/doc/pelvorin/changelog.gz \

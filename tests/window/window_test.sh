@@ -525,7 +525,7 @@ identity)
     # first).
     start_x
     start_game
-    entry=$here/../../data/io.github.pelvorin.Pelvorin.desktop
+    entry=$here/../../data/io.github.pelvorin.pelvorin.desktop
     class=$(sed -n 's/^StartupWMClass=//p' "$entry")
     [ -n "$class" ] || fail "the desktop entry has no StartupWMClass"
     seen=$(xprop -id "$window" WM_CLASS) || fail "cannot read the window's class"
