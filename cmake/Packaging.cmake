@@ -2,7 +2,7 @@
 # which installs the programs in games/ rather than bin/.
 include(GNUInstallDirs)
 
-set(PELVORIN_APP_ID "io.github.pelvorin.Pelvorin")
+set(PELVORIN_APP_ID "io.github.pelvorin.pelvorin")
 
 if(TARGET pelvorin)
   install(TARGETS pelvorin RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
@@ -12,13 +12,13 @@ install(FILES "data/${PELVORIN_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DAT
 install(FILES "data/${PELVORIN_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES data/pelvorin.6 data/pelvorin-replay.6 DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
-# The icons: the angler with his cap, reel and rod, drawn at every size from his strokes by the
-# game's own line and circle code, and a scalable one from the same strokes (the window's own is
-# drawn for src/platform/sdl).
+# The icons: the angler with his cap, reel and rod (his head alone at 16 and 32 pixels), drawn at
+# every size from his strokes, and a scalable one from the same strokes (the window's own is drawn
+# for src/platform/sdl).
 add_executable(pelvorin-icon tools/icon.cpp)
 target_link_libraries(pelvorin-icon PRIVATE pelvorin_scene pelvorin_headless PNG::PNG)
 set(PELVORIN_ICONS "")
-foreach(size IN ITEMS 32 48 64 128 256 scalable)
+foreach(size IN ITEMS 16 32 48 64 128 256 scalable)
   if(size STREQUAL "scalable")
     set(folder scalable)
     set(icon "${CMAKE_BINARY_DIR}/icons/${folder}/pelvorin.svg")

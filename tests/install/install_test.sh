@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-app=io.github.pelvorin.Pelvorin
+app=io.github.pelvorin.pelvorin
 icons=$datadir/icons/hicolor
 expected=(
   "$bindir/pelvorin"
@@ -20,7 +20,7 @@ expected=(
   "$mandir/man6/pelvorin-replay.6"
   "$icons/scalable/apps/pelvorin.svg"
 )
-for size in 32 48 64 128 256; do expected+=("$icons/${size}x${size}/apps/pelvorin.png"); done
+for size in 16 32 48 64 128 256; do expected+=("$icons/${size}x${size}/apps/pelvorin.png"); done
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
@@ -31,25 +31,38 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 
 [ -x "$prefix/$bindir/pelvorin" ] && [ -x "$prefix/$bindir/pelvorin-replay" ] || fail "the programs are not executable"
 entry=$prefix/$datadir/applications/$app.desktop
-desktop-file-validate "$entry" || fail "desktop entry"
+# Both validators without a word, hints and pedantic notes included.
+said=$(desktop-file-validate "$entry" 2>&1) && [ -z "$said" ] || fail "desktop entry: $said"
 grep -q '^Exec=pelvorin$' "$entry" || fail "desktop entry does not start pelvorin"
 metainfo=$prefix/$datadir/metainfo/$app.metainfo.xml
-appstreamcli validate --no-net "$metainfo" >/dev/null || fail "AppStream metadata"
-# What a software centre shows besides the description.
+said=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) || fail "AppStream metadata: $said"
+grep -qE '^[EWIP]: ' <<<"$said" && fail "AppStream metadata: $said"
+# What a software centre shows besides the description, and the game's name and what it is in
+# Finnish, the game's own language.
 for part in '<url type="homepage">' '<developer_name>' '<screenshot type="default">' \
-  '<control>keyboard</control>' '<content_rating type="oars-1.1"'; do
+  '<control>keyboard</control>' '<content_rating type="oars-1.1"' '<name xml:lang="fi">' \
+  '<summary xml:lang="fi">'; do
   grep -qF "$part" "$metainfo" || fail "the AppStream metadata has no $part"
 done
+for key in 'Name[fi]' 'GenericName[fi]' 'Comment[fi]'; do
+  grep -qF "$key=" "$entry" || fail "the desktop entry has no $key"
+done
 
-# Each icon is drawn at its size on a transparent background: the corners are clear, the
+# The most any pixel on a picture's outermost rows and columns covers (0: nothing touches an
+# edge, nothing is cut off by one).
+edge_alpha() {
+  local side
+  side=$(identify -format '%w' "$1")
+  convert "$1" -alpha extract -fill black -draw "rectangle 1,1 $((side - 2)),$((side - 2))" -format '%[max]' info:
+}
+# Each icon is drawn at its size on a transparent background: the edges are clear, the
 # angler's colours show, and no icon is another one scaled (a doubled crop repeats every
 # pixel in 2x2 blocks).
-for size in 32 48 64 128 256; do
+for size in 16 32 48 64 128 256; do
   icon=$prefix/$icons/${size}x${size}/apps/pelvorin.png
   got=$(identify -format '%w %h %[channels]' "$icon")
   [ "$got" = "$size $size srgba" ] || fail "icon ${size}x${size} is '$got', not a ${size}x${size} picture with alpha"
-  corner=$(convert "$icon" -format '%[fx:p{0,0}.a] %[fx:p{w-1,h-1}.a]' info:)
-  [ "$corner" = "0 0" ] || fail "icon ${size}x${size} has no transparent corners ($corner)"
+  [ "$(edge_alpha "$icon")" = 0 ] || fail "icon ${size}x${size} touches its edges"
   colours=$(convert "$icon" -alpha off -format '%k' info:)
   [ "$colours" -ge 5 ] || fail "icon ${size}x${size} has only $colours colours"
   if [ "$size" -ge 64 ]; then
@@ -65,7 +78,7 @@ rsvg-convert -w 256 -h 256 "$svg" -o "$prefix/svg.png" || fail "the scalable ico
 for colour in '#ffff55' '#aa5500' '#55ffff' '#ff5555'; do
   grep -qi "stroke=\"$colour\"" "$svg" || fail "the scalable icon has no $colour stroke"
 done
-[ "$(convert "$prefix/svg.png" -format '%[fx:p{0,0}.a]' info:)" = 0 ] || fail "the scalable icon has a background"
+[ "$(edge_alpha "$prefix/svg.png")" = 0 ] || fail "the scalable icon has a background or touches its edges"
 rm "$prefix/svg.png"
 
 for page in pelvorin pelvorin-replay; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian packages with tools/package, holds them to lintian's pedantic checks, installs
-# them into a scratch root with dpkg and plays a turn with the installed replay tool; the
-# installed game, given no display, says so. Packages for another machine (arm64) run through
+# Builds the upload with tools/package (the source package, the binary packages, .buildinfo and
+# .changes), holds all of it to lintian's pedantic checks, installs the packages into a scratch
+# root with dpkg and plays a turn with the installed replay tool; the installed game, given no
+# display, says so, and the installed completions complete. Packages for another machine (arm64) run through
 # qemu, on the libraries of that machine that tools/setup installs beside this one's.
 # Usage: package_test.sh SOURCE [ARCH]
 set -euo pipefail
@@ -26,12 +27,25 @@ for package in pelvorin pelvorin-replay pelvorin-dbgsym pelvorin-replay-dbgsym; 
   [ -f "$deb" ] || fail "tools/package made no $(basename "$deb")"
   debs+=("$deb")
 done
+changes=$source/dist/pelvorin_${version}_$arch.changes
+for file in "pelvorin_$version.dsc" "pelvorin_$version.tar.xz" "pelvorin_${version}_$arch.buildinfo" "$(basename "$changes")"; do
+  [ -f "$source/dist/$file" ] || fail "tools/package made no $file"
+done
+# The upload carries the source and every binary package, and its files are the ones in dist/.
+listed=$(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p' "$changes" | sort | paste -sd ' ')
+[ "$listed" = "$(cd "$source/dist" && ls "pelvorin_$version.dsc" "pelvorin_$version.tar.xz" "pelvorin_${version}_$arch.buildinfo" "${debs[@]##*/}" | sort | paste -sd ' ')" ] ||
+  fail "the .changes lists $listed"
+while read -r sum size name; do
+  [ "$(sha256sum <"$source/dist/$name" | cut -d' ' -f1) $(stat -c %s "$source/dist/$name")" = "$sum $size" ] ||
+    fail "$name is not the file the .changes lists"
+done < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p' "$changes")
 
-# No error and no warning, with the pedantic and informational tags shown too.
-lintian --pedantic --display-info --fail-on error,warning "${debs[@]}" >"$scratch/lintian.txt" 2>&1 ||
-  { cat "$scratch/lintian.txt"; fail "lintian"; }
-grep -E '^[EW]: ' "$scratch/lintian.txt" && fail "lintian reports errors or warnings"
-echo "lintian: $(grep -cE '^[IPX]: ' "$scratch/lintian.txt" || true) informational tags, no error or warning"
+# The whole upload, source and binaries: no tag of any kind, the pedantic, informational and
+# experimental ones included, but those debian/source/lintian-overrides justifies.
+lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+  "$changes" >"$scratch/lintian.txt" 2>&1 || { cat "$scratch/lintian.txt"; fail "lintian"; }
+grep -E '^[EWIPX]: ' "$scratch/lintian.txt" && fail "lintian has tags for the upload"
+echo "lintian: no tag for $(basename "$changes") and its files"
 
 for deb in "${debs[@]}"; do
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$(basename "$deb") is not for $arch"
@@ -59,7 +73,7 @@ for package in pelvorin pelvorin-replay; do
     fail "$package is not installed in the scratch root"
 done
 
-app=io.github.pelvorin.Pelvorin
+app=io.github.pelvorin.pelvorin
 for file in usr/games/pelvorin usr/games/pelvorin-replay \
   usr/share/man/man6/pelvorin.6.gz usr/share/man/man6/pelvorin-replay.6.gz \
   usr/share/doc/pelvorin/copyright usr/share/doc/pelvorin/changelog.gz \
@@ -67,9 +81,16 @@ for file in usr/games/pelvorin usr/games/pelvorin-replay \
   "usr/share/metainfo/$app.metainfo.xml" usr/share/icons/hicolor/scalable/apps/pelvorin.svg; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
-for size in 32 48 64 128 256; do
+for size in 16 32 48 64 128 256; do
   [ -f "$root/usr/share/icons/hicolor/${size}x$size/apps/pelvorin.png" ] || fail "no ${size}x$size icon"
 done
+# Each program's bash completion in its own package.
+[ "$(dpkg --root="$root" -S /usr/share/bash-completion/completions/pelvorin | cut -d: -f1)" = pelvorin ] ||
+  fail "pelvorin's completion is not in pelvorin"
+[ "$(dpkg --root="$root" -S /usr/share/bash-completion/completions/pelvorin-replay | cut -d: -f1)" = pelvorin-replay ] ||
+  fail "pelvorin-replay's completion is not in pelvorin-replay"
+bash "$source/tests/install/completion_test.sh" "$root/usr/share/bash-completion/completions" >/dev/null ||
+  fail "the installed completions"
 # The copyright file names every licence the programs carry, the fonts' among them.
 copyright=$root/usr/share/doc/pelvorin/copyright
 for licence in GPL-2+ GPL-2 LGPL-2.1; do

@@ -26,6 +26,14 @@ TEST(Options, AcceptedCommandLines) {
         {{}, [](Options&) {}},
         {{"--help"}, [](Options& o) { o.help = true; }},
         {{"--version"}, [](Options& o) { o.version = true; }},
+        {{"-h"}, [](Options& o) { o.help = true; }},
+        {{"-V"}, [](Options& o) { o.version = true; }},
+        {{"--window", "-hV"},
+         [](Options& o) {
+             o.fullscreen = false;
+             o.help = true;
+             o.version = true;
+         }},
         {{"--fullscreen"}, [](Options& o) { o.fullscreen = true; }},
         {{"--window"}, [](Options& o) { o.fullscreen = false; }},
         {{"--fullscreen", "--window"}, [](Options& o) { o.fullscreen = false; }},
@@ -77,7 +85,8 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
         {"unknown option '--bogus'; see 'pelvorin --help'", {"--bogus"}},
         {"unknown option '--bogus'; see 'pelvorin --help'", {"--bogus=7"}},
         {"unknown option '-x'; see 'pelvorin --help'", {"-x"}},
-        {"unknown option '-h'; see 'pelvorin --help'", {"--window", "-h"}},
+        {"unknown option '-v'; see 'pelvorin --help'", {"--window", "-v"}},
+        {"unknown option '-s'; see 'pelvorin --help'", {"-hs"}},
         {"option '--scale' needs a value; see 'pelvorin --help'", {"--scale"}},
         {"option '--fullscreen' takes no value; see 'pelvorin --help'", {"--fullscreen=yes"}},
         {"--scale takes a whole number from 1 to 16, not '0'; see 'pelvorin --help'", {"--scale", "0"}},
@@ -125,7 +134,7 @@ TEST(Options, ParsesTheSameLineTwiceAlike) {
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = HelpText();
     for (const char* option : {"--fullscreen", "--window", "--scale N", "--no-sound", "--record FILE",
-                               "--play FILE", "--help", "--version"})
+                               "--play FILE", "-h, --help", "-V, --version"})
         EXPECT_NE(std::string::npos, help.find(option)) << option;
     EXPECT_EQ('\n', help.back());
     EXPECT_EQ(0u, VersionText().rfind("pelvorin ", 0));

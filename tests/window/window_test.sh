@@ -611,25 +611,30 @@ alternative-break)
     ;;
 identity)
     # What a desktop knows the window by: its class, the desktop entry's StartupWMClass, and
-    # its icon, the 64-pixel one the build drew (as ARGB words, width and height first).
+    # its icons, the 16- to 128-pixel ones the build drew (each as ARGB words, width and height
+    # first).
     start_x
     start_game
-    entry=$here/../../data/io.github.pelvorin.Pelvorin.desktop
+    entry=$here/../../data/io.github.pelvorin.pelvorin.desktop
     class=$(sed -n 's/^StartupWMClass=//p' "$entry")
     [ -n "$class" ] || fail "the desktop entry has no StartupWMClass"
     seen=$(xprop -id "$window" WM_CLASS) || fail "cannot read the window's class"
     [ "$seen" = "WM_CLASS(STRING) = \"$class\", \"$class\"" ] || fail "the window's class is $seen, the entry's $class"
-    icon=$(dirname "$game")/icons/64x64/pelvorin.png
+    sizes=(16 32 48 64 128)
     expected=$(
-        printf "64\n64\n"
-        convert "$icon" -depth 8 RGBA:- | od -An -v -tu1 -w4 | awk '{ printf "%.0f\n", $4 * 16777216 + $1 * 65536 + $2 * 256 + $3 }'
+        for size in "${sizes[@]}"; do
+            printf "%s\n%s\n" "$size" "$size"
+            convert "$(dirname "$game")/icons/${size}x$size/pelvorin.png" -depth 8 RGBA:- |
+                od -An -v -tu1 -w4 | awk '{ printf "%.0f\n", $4 * 16777216 + $1 * 65536 + $2 * 256 + $3 }'
+        done
     )
     seen=$(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= //' | tr -s ', ' '\n\n')
-    [ "$(wc -l <<<"$seen")" -eq $((2 + 64 * 64)) ] || fail "the window's icon is not 64x64: $(head -c 100 <<<"$seen")"
-    [ "$seen" = "$expected" ] || fail "the window's icon is not the 64-pixel icon"
+    listed=$(xprop -id "$window" _NET_WM_ICON | sed -n 's/^.*Icon (\([0-9]*\) x \([0-9]*\)):$/\1x\2/p' | paste -sd ' ')
+    [ "$listed" = "16x16 32x32 48x48 64x64 128x128" ] || fail "the window's icons are '$listed'"
+    [ "$seen" = "$expected" ] || fail "the window's icons are not the ones drawn at their sizes"
     kill -s TERM "$game_pid"
     expect_clean_end
-    echo "class $class, icon 64x64 as drawn"
+    echo "class $class, icons $listed as drawn"
     ;;
 no-display)
     # A display nobody serves: no socket and no lock file for its number.

@@ -17,20 +17,21 @@ enum OptionId { Help = 256, Version, Fullscreen, Window, Scale, NoSound, Record,
 struct OptionRow {
     const char* name;
     OptionId id;
+    char letter;        // the short form's letter, 0 for an option without one
     const char* value;  // the value's name in --help, nullptr for an option without one
     const char* help;
 };
 
 // Every option, in the order --help lists them.
 constexpr OptionRow optionRows[] = {
-    {"fullscreen", Fullscreen, nullptr, "start in full screen"},
-    {"window", Window, nullptr, "start in a window"},
-    {"scale", Scale, "N", "open the window at N times 640x480 (N from 1 to 16)"},
-    {"no-sound", NoSound, nullptr, "no beeps"},
-    {"record", Record, "FILE", "write the game to FILE as it is played, a replay script"},
-    {"play", Play, "FILE", "show the replay script FILE as a demo; any key stops it"},
-    {"help", Help, nullptr, "show this help and exit"},
-    {"version", Version, nullptr, "show the version and exit"},
+    {"fullscreen", Fullscreen, 0, nullptr, "start in full screen"},
+    {"window", Window, 0, nullptr, "start in a window"},
+    {"scale", Scale, 0, "N", "open the window at N times 640x480 (N from 1 to 16)"},
+    {"no-sound", NoSound, 0, nullptr, "no beeps"},
+    {"record", Record, 0, "FILE", "write the game to FILE as it is played, a replay script"},
+    {"play", Play, 0, "FILE", "show the replay script FILE as a demo; any key stops it"},
+    {"help", Help, 'h', nullptr, "show this help and exit"},
+    {"version", Version, 'V', nullptr, "show the version and exit"},
 };
 
 const OptionRow* RowOf(int id) {
@@ -67,24 +68,29 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
     arguments.push_back(nullptr);
 
     std::vector<option> table;
-    for (const OptionRow& row : optionRows)
+    std::string letters = ":";  // ':' first: a missing value is told apart from an unknown option
+    for (const OptionRow& row : optionRows) {
         table.push_back({row.name, row.value ? required_argument : no_argument, nullptr, row.id});
+        if (row.letter) letters += row.letter;
+    }
     table.push_back({});
 
     Options options;
     optind = 0;  // starts getopt_long afresh, for every call
     opterr = 0;  // the complaints are ours, one line each
     for (;;) {
-        const int id = getopt_long(argc, arguments.data(), ":", table.data(), nullptr);
+        const int id = getopt_long(argc, arguments.data(), letters.c_str(), table.data(), nullptr);
         if (id == -1) break;
         // The option as typed, without a value given with "=".
         const std::string_view typed = argv[optind - 1];
         const std::string_view name = typed.substr(0, typed.find('='));
         switch (id) {
             case Help:
+            case 'h':
                 options.help = true;
                 break;
             case Version:
+            case 'V':
                 options.version = true;
                 break;
             case Fullscreen:
@@ -128,8 +134,9 @@ std::string HelpText() {
         "Usage: pelvorin [OPTION]...\n"
         "A small retro fishing game: a tunnel of rings, then a lake where you cast and reel.\n\n";
     for (const OptionRow& row : optionRows) {
-        std::string left = std::string("  --") + row.name + (row.value ? std::string(" ") + row.value : "");
-        left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
+        std::string left = row.letter ? std::string("  -") + row.letter + ", " : std::string(6, ' ');
+        left += std::string("--") + row.name + (row.value ? std::string(" ") + row.value : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
         text += left + row.help + "\n";
     }
     text +=

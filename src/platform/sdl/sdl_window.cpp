@@ -82,13 +82,7 @@ std::optional<std::string> SdlWindow::Open() {
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (plan.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) return Failure("cannot create the game's window");
     SDL_SetWindowMinimumSize(window, smallestWindow.width, smallestWindow.height);
-    // The window's own icon; a window without one still plays.
-    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint32_t*>(windowIconPixels), kWindowIconSize, kWindowIconSize, 32,
-            kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
-    }
+    SetWindowIcons(window);
     if (!placed) LeavePlacingToWindowManager(window);
 
     if (MayHaveGraphicsCard())
