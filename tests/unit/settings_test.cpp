@@ -221,6 +221,9 @@ TEST_F(SettingsOnDisk, EveryLineAboutTheFileNamesItAndAFileThatCannotBeReadSaysW
     EXPECT_TRUE(read.settings == Settings{});
     EXPECT_EQ(Joined(read.complaints), name + " is too long for a settings file");
 
+    // (The web build's tests run on node, whose file system opens a folder or a pipe as an empty
+    // file; the desktop game never runs there.)
+#ifndef __EMSCRIPTEN__
     fs::remove(File());
     fs::create_directories(File());
     read = LoadSettings(File());
@@ -232,6 +235,7 @@ TEST_F(SettingsOnDisk, EveryLineAboutTheFileNamesItAndAFileThatCannotBeReadSaysW
     ASSERT_EQ(0, mkfifo(File().c_str(), 0600));
     read = LoadSettings(File());
     EXPECT_EQ(Joined(read.complaints), name + " is not a file");
+#endif
 
     // What the system says, where it cannot open the file.
     fs::remove(File());
@@ -341,6 +345,9 @@ TEST_F(SettingsOnDisk, TheFileKeepsItsModeAndANewOneHasTheUmasks) {
     ASSERT_FALSE(SaveSettings(File(), Full()));
     EXPECT_EQ(ModeOf(target), 0600u);
 
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system makes every new file as the umask of node itself";
+#endif
     const struct { mode_t umask, expected; } fresh[] = {{022, 0644}, {077, 0600}, {002, 0664}};
     for (const auto& row : fresh) {
         fs::remove(File());
