@@ -3,9 +3,9 @@
 #
 #   window_test.sh CASE GAME REPLAY XPROBE WORKDIR
 #
-# Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, signal,
-# alternative-break, identity, no-display, record-and-play, record-and-play-refused, options,
-# settings, layouts, wake-ups, desktops, wayland.
+# Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, destroyed,
+# display-lost, read-only-home, signal, alternative-break, identity, no-display, record-and-play,
+# record-and-play-refused, options, settings, filters, layouts, wake-ups, desktops, wayland.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
@@ -72,9 +72,9 @@ start_x() {
 }
 
 # start_game [NAME=VALUE | -NAME...] [-- OPTION...]: the game, with those in its environment
-# (and without those named after a -) and those options, after the options in game_options.
-# Its settings are kept in the case's own folder.
-game_options=()
+# (and without those named after a -) and those options, after the options in game_options,
+# run by game_runner where that is given. Its settings are kept in the case's own folder.
+game_options=() game_runner=()
 start_game() {
     local settings=() options=() without=(-u WAYLAND_DISPLAY)
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -85,7 +85,7 @@ start_game() {
     [[ " ${without[*]} " == *" -u XDG_CONFIG_HOME "* ]] || settings=(XDG_CONFIG_HOME="$work/config" "${settings[@]}")
     # A desktop's Wayland display, where the tests are run on one, is not ours.
     env "${without[@]}" "$mark" "${settings[@]}" \
-        "$game" "${game_options[@]}" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
+        "${game_runner[@]}" "$game" "${game_options[@]}" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=$("$xprobe" window Pelvorin 10000) || fail "no window"
     # Without a window manager the keyboard goes where the focus is put.
@@ -589,6 +589,69 @@ close-at-stop)
     expect_alive 0.5
     "$xprobe" close "$window" || fail "cannot close the window"
     expect_clean_end
+    ;;
+destroyed)
+    # Another program destroys the window (xdotool windowclose): the game ends as the close
+    # button ends it, from wherever it waits, and says nothing; at the stop it waits for no key.
+    run_replay play.replay
+    run_replay stop.replay --final break.png
+    start_x
+    for place in intro angle-prompt pause-key stop; do
+        start_game
+        go_to "$place"
+        xdotool windowclose "$window" || fail "cannot destroy the window"
+        expect_clean_end
+        expect_quiet "destroyed at $place"
+        echo "destroyed at $place: status 0, nothing said"
+    done
+    ;;
+display-lost)
+    # The X server ends under the game: one line, the status the manual gives, and the
+    # recording whole up to the last key, which replays to the screen the window showed.
+    run_replay stop.replay --final break.png
+    start_x
+    start_game -- --record "$work/game.replay"
+    go_to typed-45
+    kill "$xvfb_pid"
+    wait_exit 10
+    [ "$status" -eq 1 ] || fail "the X server ended: exit status $status, not 1"
+    expect_one_line "pelvorin: lost the connection to the X display $DISPLAY" exact "the X server ended"
+    [ -z "$(tail -c1 "$work/game.replay")" ] || fail "the recording's last line is cut short"
+    { cat "$work/game.replay"; echo "snap replayed.png"; } >"$work/replayed.replay"
+    (cd "$work" && "$replay" replayed.replay >/dev/null) || fail "pelvorin-replay refuses the recording"
+    cmp -s "$work/replayed.png" "$work/typed45.png" || fail "the recording does not replay to the typed 45"
+    expect_nothing_left
+    echo "the X server ended: status 1, $(cat "$work/stderr"); the recording replays to the typed 45"
+    ;;
+read-only-home)
+    # A home the game may not write to, with no runtime folder, or one that is another user's,
+    # or its own but read-only: the sound library can find no server there, and must not say
+    # so. Played by another user where the tests run as root, whom no permissions stop.
+    run_replay play.replay
+    start_x
+    mkdir -p "$work/home/.config" "$work/runtime"
+    chmod 555 "$work/home/.config" "$work/home"
+    chmod 500 "$work/runtime"
+    if [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 || { echo "no setpriv or no user nobody: skipped"; exit 77; }
+        chown nobody "$work/runtime"
+        game_runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    fi
+    for runtime in none / "$work/runtime"; do
+        if [ "$runtime" = none ]; then
+            start_game -XDG_CONFIG_HOME -XDG_RUNTIME_DIR HOME="$work/home"
+        else
+            start_game -XDG_CONFIG_HOME HOME="$work/home" XDG_RUNTIME_DIR="$runtime"
+        fi
+        go_to angle-prompt
+        # Up beeps: the sound is looked for, if not already.
+        xdotool key Up
+        sleep 0.5
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        expect_quiet "a read-only home, runtime folder $runtime"
+        echo "a read-only home, runtime folder $runtime: nothing said"
+    done
     ;;
 signal)
     run_replay play.replay

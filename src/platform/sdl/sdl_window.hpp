@@ -28,6 +28,7 @@ public:
     // Notes how the player left the window, and closes it.
     void Close();
     bool IsOpen() const { return window != nullptr; }
+    SDL_Window* Handle() const { return window; }
     // Puts the window on the screen.
     void Show();
     bool Shown() const { return shown; }
