@@ -740,7 +740,7 @@ options)
         echo "$option: $(head -n1 "$work/stdout")"
     done
     run_alone --help
-    for option in --fullscreen --window "--scale N" --no-sound --help --version; do
+    for option in --fullscreen --window "--scale N" --no-sound "--filter NAME" --whole-sizes --help --version; do
         grep -qe "$option" "$work/stdout" || fail "--help does not name $option"
     done
     # A bad command line: one line that names what is wrong, status 2, display or not.
@@ -758,10 +758,11 @@ options)
 --scale 0|--scale takes a whole number from 1 to 16, not '0'
 --scale=two|--scale takes a whole number from 1 to 16, not 'two'
 --no-sound=yes|option '--no-sound' takes no value
+--filter blur|--filter takes nearest, sharp or smooth, not 'blur'
 lake|unexpected argument 'lake'
 CASES
     # Good options without a display: the game says only that it has no window.
-    run_alone --fullscreen --scale 2 --no-sound
+    run_alone --fullscreen --scale 2 --no-sound --filter nearest --whole-sizes
     [ "$status" -eq 1 ] || fail "good options, no display: exit status $status, not 1"
     expect_one_line "pelvorin: cannot open the game's window: " begins "good options, no display"
 
@@ -936,6 +937,69 @@ settings)
     expect_one_line "pelvorin: the settings are not kept: HOME is not set, nor XDG_CONFIG_HOME to an absolute folder" \
         exact "no home, Alt+Enter"
     echo "no home: $(cat "$work/stderr")"
+    ;;
+filters)
+    # The filter and whole sizes, by option and by setting, in a window of no whole multiple
+    # (900x680) and in one of two (1280x960). Nearest shows only the scene's colours (and the
+    # black around the picture); whole sizes show the snapshot itself in the middle, black
+    # around it; sharp blends below 2x, but not at 2x, where smooth still does. An option
+    # counts for its game alone: the file stays as the player wrote it.
+    run_replay play.replay
+    start_x 1600x1200
+    file=$work/config/pelvorin/settings
+    mkdir -p "$(dirname "$file")"
+    while IFS='|' read -r size settings options expect; do
+        printf "size = $size\n$settings" >"$file"
+        cp "$file" "$work/settings.before"
+        what="$size, $(printf "$settings" | paste -sd ';' | sed 's/;/; /g')"
+        what="${what%, }${options:+, $options}"
+        start_game -- $options
+        expect_size "$size" "$what"
+        xdotool key space
+        case $expect in
+        colours)
+            "$xprobe" colours "$window" "$work/turn.png" 10000 "$work/seen-colours.ppm" >"$work/colours" ||
+                fail "$what: the picture has colours the scene has not"
+            echo "$what: only the scene's $(cat "$work/colours")"
+            ;;
+        centred)
+            "$xprobe" match-centred "$window" "$work/turn.png" 10000 "$work/seen-centred.ppm" ||
+                fail "$what: the window does not show the scene at 1x in the middle"
+            echo "$what: the scene at 1x in the middle"
+            ;;
+        doubled)
+            "$xprobe" shown "$window" "$work/turn.png" 10000 >/dev/null ||
+                fail "$what: the window does not show the scene's pixels doubled"
+            echo "$what: the scene's pixels doubled, nothing blended"
+            ;;
+        blended)
+            # The colours check fails once the scene stands (the intro never does): mixes of
+            # its colours.
+            expect_still "the scene, $what"
+            "$xprobe" colours "$window" "$work/turn.png" 500 2>"$work/colours" &&
+                fail "$what: no colour of the picture is blended"
+            grep -q "^pelvorin-xprobe: [1-9][0-9]* pixels of colours not in " "$work/colours" ||
+                fail "$what: $(cat "$work/colours")"
+            echo "$what: blended ($(cut -d' ' -f2 "$work/colours") pixels)"
+            ;;
+        esac
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        expect_quiet "$what"
+        cmp -s "$file" "$work/settings.before" || fail "$what: the settings changed: $(cat "$file")"
+    done <<'CASES'
+900x680|||blended
+900x680||--filter nearest|colours
+900x680|filter = nearest\n||colours
+900x680|filter = smooth\n|--filter nearest|colours
+900x680|filter = nearest\n|--filter=sharp|blended
+900x680||--whole-sizes|centred
+900x680|whole-sizes = yes\n||centred
+900x680|whole-sizes = yes\nfilter = nearest\n||centred
+1280x960|||doubled
+1280x960|filter = smooth\n||blended
+1280x960|filter = smooth\n|--filter sharp|doubled
+CASES
     ;;
 layouts)
     # A number typed on the main row and on the keypad (with Num Lock), read back from the
