@@ -22,8 +22,9 @@ struct SdlSession {
     ~SdlSession() {
         // SDL wakes its own event wait with a message to the window over a second X
         // connection. One still on its way when the window closed comes back as an error,
-        // which SDL_Quit would read, and Xlib's answer to it is to end the process with
-        // status 1. The X server tidies up after a client that leaves anyway.
+        // which SDL_Quit would read after putting Xlib's own handler back in place of the
+        // game's, and Xlib's answer to it is to end the process with status 1. The X server
+        // tidies up after a client that leaves anyway.
         OpenEventsToSignals(false);
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::string_view(driver) != "x11") SDL_Quit();

@@ -30,7 +30,7 @@ int OnRefusal(Display* display, XErrorEvent* error) {
     if (windowGone || refusalSaid.exchange(true)) return 0;
     char reason[160] = "";
     XGetErrorText(display, error->error_code, reason, sizeof reason);
-    std::fprintf(stderr, "pelvorin: the X display refused the window a request (%s); the game plays on\n",
+    std::fprintf(stderr, "pelvorin: the X display refused the window a request: %s; the game plays on\n",
                  reason);
     return 0;
 }
