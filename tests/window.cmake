@@ -2,8 +2,9 @@
 # The cases skip themselves (exit 77) where Xvfb or xdotool is missing.
 if(TARGET pelvorin AND TARGET pelvorin-replay)
   set(PELVORIN_WINDOW_CASES
-    play typing pause pause-burst minimised sound close close-at-stop signal alternative-break identity no-display
-    record-and-play record-and-play-refused options settings layouts wake-ups desktops wayland)
+    play typing pause pause-burst minimised sound close close-at-stop destroyed display-lost read-only-home
+    signal alternative-break identity no-display record-and-play record-and-play-refused options settings
+    filters layouts wake-ups desktops wayland)
   find_package(X11)
   if(X11_FOUND)
     add_executable(pelvorin-xprobe tests/window/xprobe.cpp)

@@ -55,6 +55,16 @@ TEST(Options, AcceptedCommandLines) {
              o.scale = 2;
              o.sound = false;
          }},
+        {{"--filter", "nearest"}, [](Options& o) { o.filter = Filter::Nearest; }},
+        {{"--filter=smooth"}, [](Options& o) { o.filter = Filter::Smooth; }},
+        {{"--filter", "nearest", "--filter=sharp"}, [](Options& o) { o.filter = Filter::Sharp; }},
+        {{"--whole-sizes"}, [](Options& o) { o.wholeSizes = true; }},
+        {{"--fi", "smooth", "--wh", "--wi"},
+         [](Options& o) {
+             o.filter = Filter::Smooth;
+             o.wholeSizes = true;
+             o.fullscreen = false;
+         }},
         {{"--no-sound", "--window", "--scale", "4", "--"},
          [](Options& o) {
              o.fullscreen = false;
@@ -97,6 +107,14 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
         {"--scale takes a whole number from 1 to 16, not ''; see 'pelvorin --help'", {"--scale="}},
         {"--scale takes a whole number from 1 to 16, not '99999999999'; see 'pelvorin --help'",
          {"--scale", "99999999999"}},
+        {"option '--filter' needs a value; see 'pelvorin --help'", {"--filter"}},
+        {"--filter takes nearest, sharp or smooth, not 'blur'; see 'pelvorin --help'", {"--filter", "blur"}},
+        {"--filter takes nearest, sharp or smooth, not 'Nearest'; see 'pelvorin --help'",
+         {"--filter=Nearest"}},
+        {"--filter takes nearest, sharp or smooth, not ''; see 'pelvorin --help'", {"--filter="}},
+        {"option '--whole-sizes' takes no value; see 'pelvorin --help'", {"--whole-sizes=yes"}},
+        // Abbreviated so that two options share it: neither is guessed.
+        {"unknown option '--w'; see 'pelvorin --help'", {"--w"}},
         {"unexpected argument 'lake'; see 'pelvorin --help'", {"lake"}},
         {"option '--record' needs a value; see 'pelvorin --help'", {"--record"}},
         {"--record and --play cannot be given together; see 'pelvorin --help'",
@@ -133,8 +151,8 @@ TEST(Options, ParsesTheSameLineTwiceAlike) {
 
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = HelpText();
-    for (const char* option : {"--fullscreen", "--window", "--scale N", "--no-sound", "--record FILE",
-                               "--play FILE", "-h, --help", "-V, --version"})
+    for (const char* option : {"--fullscreen", "--window", "--scale N", "--no-sound", "--filter NAME",
+                               "--whole-sizes", "--record FILE", "--play FILE", "-h, --help", "-V, --version"})
         EXPECT_NE(std::string::npos, help.find(option)) << option;
     EXPECT_EQ('\n', help.back());
     EXPECT_EQ(0u, VersionText().rfind("pelvorin ", 0));

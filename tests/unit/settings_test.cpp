@@ -63,6 +63,13 @@ Settings Placed(int x, int y) {
     return settings;
 }
 
+Settings Filtered(Filter filter, bool wholeSizes = false) {
+    Settings settings;
+    settings.filter = filter;
+    settings.wholeSizes = wholeSizes;
+    return settings;
+}
+
 // Every complaint, one a line, as the game prints them.
 std::string Joined(const std::vector<std::string>& lines) {
     std::string joined;
@@ -94,6 +101,15 @@ TEST(ParseSettings, WhatEachLineGivesAndWhatIsWrongWithEachBadOne) {
          }(),
          ""},
         {"fullscreen = yes\nfullscreen = no\n", {}, ""},
+        {"filter = nearest\n", Filtered(Filter::Nearest), ""},
+        {"filter = smooth\nwhole-sizes = yes\n", Filtered(Filter::Smooth, true), ""},
+        {"filter = smooth\nfilter = sharp\nwhole-sizes = no\n", {}, ""},
+        {"filter = blur\nwhole-sizes = yes\n", Filtered(Filter::Sharp, true),
+         "line 1: filter: \"blur\" is not nearest, sharp or smooth"},
+        {"filter = Nearest\n", {}, "line 1: filter: \"Nearest\" is not nearest, sharp or smooth"},
+        {"filter =\n", {}, "line 1: filter: \"\" is not nearest, sharp or smooth"},
+        {"whole-sizes = 2\n", {}, "line 1: whole-sizes: \"2\" is not yes or no"},
+        {"whole_sizes = yes\n", {}, "line 1: unknown setting \"whole_sizes\""},
         // A misspelt name is named, and what follows it still counts.
         {"fulscreen = yes\n", {}, "line 1: unknown setting \"fulscreen\""},
         {"colour = green\nfullscreen = yes\n", Full(), "line 1: unknown setting \"colour\""},
@@ -165,12 +181,26 @@ TEST(ParseSettings, ReadsBackWhatItWrites) {
     all.fullscreen = true;
     all.x = -3;
     all.y = 40;
-    for (const Settings& settings : {Settings{}, Full(), Windowed(612, 459), Placed(5, 6), all}) {
+    all.filter = Filter::Nearest;
+    all.wholeSizes = true;
+    for (const Settings& settings : {Settings{}, Full(), Windowed(612, 459), Placed(5, 6),
+                                     Filtered(Filter::Smooth), Filtered(Filter::Sharp, true), all}) {
         const std::string text = FormatSettings(settings);
         const ReadSettings read = ParseSettings(text);
         EXPECT_TRUE(read.settings == settings) << text;
         EXPECT_TRUE(read.complaints.empty()) << text;
     }
+}
+
+// The player's own choices of picture are written back as they were read; the defaults, which
+// a player who never chose has not written, stay out of the file.
+TEST(FormatSettings, WritesThePictureSettingsOnlyWhereThePlayerChangedThem) {
+    const std::string plain = FormatSettings(Windowed(800, 600));
+    EXPECT_EQ(std::string::npos, plain.find("filter")) << plain;
+    EXPECT_EQ(std::string::npos, plain.find("whole-sizes")) << plain;
+    const std::string chosen = FormatSettings(Filtered(Filter::Nearest, true));
+    EXPECT_NE(std::string::npos, chosen.find("\nfilter = nearest\n")) << chosen;
+    EXPECT_NE(std::string::npos, chosen.find("\nwhole-sizes = yes\n")) << chosen;
 }
 
 class SettingsOnDisk : public ::testing::Test {

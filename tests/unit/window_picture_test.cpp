@@ -1,6 +1,7 @@
 // The window's picture: where it stands, how it is scaled, and its colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <vector>
@@ -38,6 +39,51 @@ TEST(PictureLayout, FillsTheLargest43RectangleAndPrescalesByWholeMultiples) {
         EXPECT_EQ(layout.prescaleHeight, row.prescaleHeight);
         EXPECT_EQ(layout.smooth, row.smooth);
     }
+}
+
+// Each filter and whole sizes, on the scene and on the title mode's 1.2.
+TEST(PictureLayout, EachStyleChoosesThePictureAndItsPrescale) {
+    struct Row {
+        PictureStyle style;
+        LayoutCase layout;
+    };
+    constexpr PictureFilter nearest = PictureFilter::Nearest, sharp = PictureFilter::Sharp,
+                            smooth = PictureFilter::Smooth;
+    const Row rows[] = {
+        // Nearest-neighbour to the picture itself: nothing left to stretch.
+        {{nearest, false}, {1000, 750, 640, 480, {0, 0, 1000, 750}, 1000, 750, false}},
+        {{nearest, false}, {1280, 960, 320, 200, {0, 0, 1280, 960}, 1280, 960, false}},
+        {{nearest, false}, {320, 240, 640, 480, {0, 0, 320, 240}, 320, 240, false}},
+        // Linear from the frame itself, at a whole multiple too.
+        {{smooth, false}, {1000, 750, 640, 480, {0, 0, 1000, 750}, 640, 480, true}},
+        {{smooth, false}, {1280, 960, 640, 480, {0, 0, 1280, 960}, 640, 480, true}},
+        {{smooth, false}, {640, 480, 640, 480, {0, 0, 640, 480}, 640, 480, false}},
+        // Whole multiples of 640 x 480 in both modes, centred in black.
+        {{sharp, true}, {1000, 750, 640, 480, {180, 135, 640, 480}, 640, 480, false}},
+        {{sharp, true}, {1000, 750, 320, 200, {180, 135, 640, 480}, 640, 400, true}},
+        {{sharp, true}, {1920, 1080, 640, 480, {320, 60, 1280, 960}, 1280, 960, false}},
+        {{sharp, true}, {1280, 960, 640, 480, {0, 0, 1280, 960}, 1280, 960, false}},
+        {{nearest, true}, {1000, 750, 320, 200, {180, 135, 640, 480}, 640, 480, false}},
+        {{smooth, true}, {1366, 768, 320, 200, {363, 144, 640, 480}, 320, 200, true}},
+        // No whole multiple fits: as without.
+        {{sharp, true}, {639, 480, 640, 480, {0, 0, 639, 479}, 640, 480, true}},
+        {{nearest, true}, {500, 400, 640, 480, {0, 12, 500, 375}, 500, 375, false}},
+    };
+    for (const Row& row : rows) {
+        const LayoutCase& expected = row.layout;
+        const PictureLayout layout = LayoutPicture(expected.outputWidth, expected.outputHeight,
+                                                   expected.frameWidth, expected.frameHeight, row.style);
+        SCOPED_TRACE(testing::Message()
+                     << expected.outputWidth << "x" << expected.outputHeight << " showing "
+                     << expected.frameWidth << "x" << expected.frameHeight << ", filter "
+                     << static_cast<int>(row.style.filter) << (row.style.wholeSizes ? ", whole sizes" : ""));
+        EXPECT_EQ(layout.picture, expected.picture);
+        EXPECT_EQ(layout.prescaleWidth, expected.prescaleWidth);
+        EXPECT_EQ(layout.prescaleHeight, expected.prescaleHeight);
+        EXPECT_EQ(layout.smooth, expected.smooth);
+    }
+    // The style as today's window has it, sharp at any size.
+    EXPECT_EQ(LayoutPicture(1366, 768, 320, 200).picture, LayoutPicture(1366, 768, 320, 200, {}).picture);
 }
 
 TEST(PictureLayout, NothingToShowInAnEmptyWindow) {
@@ -336,6 +382,68 @@ TEST(ScalePicture, WholeMultiplesRepeatEachPixel) {
                                                  4, 4, 5, 5, 6, 6, 0,  //
                                                  4, 4, 5, 5, 6, 6, 0};
     EXPECT_EQ(out, expected);
+}
+
+// A frame of as many colours as pixels, each one's own.
+std::vector<std::uint32_t> NumberedFrame(int width, int height) {
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    return frame;
+}
+
+// Nearest all the way: at any size every screen pixel is the frame pixel under its centre, so
+// one of the frame's colours, and a picture at least as large as the frame shows all of them.
+TEST(ScalePicture, NearestShowsOnlyTheFramesColoursAtAnySize) {
+    struct Row {
+        int frameWidth, frameHeight, outputWidth, outputHeight;
+    };
+    const Row rows[] = {{320, 200, 1000, 750}, {640, 480, 900, 675}, {320, 200, 700, 525},
+                        {640, 480, 1366, 768}, {320, 200, 320, 240}, {640, 480, 500, 375}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.frameWidth << "x" << row.frameHeight << " in "
+                                        << row.outputWidth << "x" << row.outputHeight);
+        const std::vector<std::uint32_t> frame = NumberedFrame(row.frameWidth, row.frameHeight);
+        const PictureLayout layout = LayoutPicture(row.outputWidth, row.outputHeight, row.frameWidth,
+                                                   row.frameHeight, {PictureFilter::Nearest, false});
+        const PictureRect& picture = layout.picture;
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(picture.width) * picture.height);
+        ScalePicture(frame.data(), row.frameWidth, row.frameHeight, layout, out.data(), picture.width);
+        std::vector<bool> seen(frame.size());
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                // The centre of (x, y) in frame pixels.
+                const int frameX =
+                    static_cast<int>((2 * x + 1) * std::int64_t{row.frameWidth} / (2 * picture.width));
+                const int frameY =
+                    static_cast<int>((2 * y + 1) * std::int64_t{row.frameHeight} / (2 * picture.height));
+                const std::size_t under = static_cast<std::size_t>(frameY) * row.frameWidth + frameX;
+                ASSERT_EQ(out[static_cast<std::size_t>(y) * picture.width + x], frame[under])
+                    << x << "," << y;
+                seen[under] = true;
+            }
+        if (picture.width >= row.frameWidth && picture.height >= row.frameHeight) {
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+        }
+    }
+}
+
+// Linear all the way blends at every edge, even at a whole multiple, where sharp mixes nothing.
+TEST(ScalePicture, SmoothBlendsEvenAtAWholeMultiple) {
+    const std::uint32_t frame[] = {0x000000, 0xFCFCFC};  // 2 x 1
+    for (const PictureFilter filter : {PictureFilter::Smooth, PictureFilter::Sharp}) {
+        PictureLayout layout = LayoutPicture(4, 3, 2, 1, {filter, false});
+        ASSERT_EQ(layout.picture, (PictureRect{0, 0, 4, 3}));
+        layout.picture.height = 1;  // the one row is enough
+        layout.prescaleHeight = 1;
+        std::uint32_t out[4] = {};
+        ScalePicture(frame, 2, 1, layout, out, 4);
+        const std::vector<std::uint32_t> seen(out, out + 4);
+        if (filter == PictureFilter::Smooth)
+            EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x000000, 0x3F3F3F, 0xBDBDBD, 0xFCFCFC}));
+        else
+            EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x000000, 0x000000, 0xFCFCFC, 0xFCFCFC}));
+    }
 }
 
 TEST(ScalePicture, AnEdgeBlendsEachChannelOnItsOwn) {

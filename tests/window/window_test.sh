@@ -3,9 +3,9 @@
 #
 #   window_test.sh CASE GAME REPLAY XPROBE WORKDIR
 #
-# Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, signal,
-# alternative-break, identity, no-display, record-and-play, record-and-play-refused, options,
-# settings, layouts, wake-ups, desktops, wayland.
+# Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, destroyed,
+# display-lost, read-only-home, signal, alternative-break, identity, no-display, record-and-play,
+# record-and-play-refused, options, settings, filters, layouts, wake-ups, desktops, wayland.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
@@ -72,9 +72,9 @@ start_x() {
 }
 
 # start_game [NAME=VALUE | -NAME...] [-- OPTION...]: the game, with those in its environment
-# (and without those named after a -) and those options, after the options in game_options.
-# Its settings are kept in the case's own folder.
-game_options=()
+# (and without those named after a -) and those options, after the options in game_options,
+# run by game_runner where that is given. Its settings are kept in the case's own folder.
+game_options=() game_runner=()
 start_game() {
     local settings=() options=() without=(-u WAYLAND_DISPLAY)
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
@@ -85,7 +85,7 @@ start_game() {
     [[ " ${without[*]} " == *" -u XDG_CONFIG_HOME "* ]] || settings=(XDG_CONFIG_HOME="$work/config" "${settings[@]}")
     # A desktop's Wayland display, where the tests are run on one, is not ours.
     env "${without[@]}" "$mark" "${settings[@]}" \
-        "$game" "${game_options[@]}" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
+        "${game_runner[@]}" "$game" "${game_options[@]}" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
     window=$("$xprobe" window Pelvorin 10000) || fail "no window"
     # Without a window manager the keyboard goes where the focus is put.
@@ -590,6 +590,69 @@ close-at-stop)
     "$xprobe" close "$window" || fail "cannot close the window"
     expect_clean_end
     ;;
+destroyed)
+    # Another program destroys the window (xdotool windowclose): the game ends as the close
+    # button ends it, from wherever it waits, and says nothing; at the stop it waits for no key.
+    run_replay play.replay
+    run_replay stop.replay --final break.png
+    start_x
+    for place in intro angle-prompt pause-key stop; do
+        start_game
+        go_to "$place"
+        xdotool windowclose "$window" || fail "cannot destroy the window"
+        expect_clean_end
+        expect_quiet "destroyed at $place"
+        echo "destroyed at $place: status 0, nothing said"
+    done
+    ;;
+display-lost)
+    # The X server ends under the game: one line, the status the manual gives, and the
+    # recording whole up to the last key, which replays to the screen the window showed.
+    run_replay stop.replay --final break.png
+    start_x
+    start_game -- --record "$work/game.replay"
+    go_to typed-45
+    kill "$xvfb_pid"
+    wait_exit 10
+    [ "$status" -eq 1 ] || fail "the X server ended: exit status $status, not 1"
+    expect_one_line "pelvorin: lost the connection to the X display $DISPLAY" exact "the X server ended"
+    [ -z "$(tail -c1 "$work/game.replay")" ] || fail "the recording's last line is cut short"
+    { cat "$work/game.replay"; echo "snap replayed.png"; } >"$work/replayed.replay"
+    (cd "$work" && "$replay" replayed.replay >/dev/null) || fail "pelvorin-replay refuses the recording"
+    cmp -s "$work/replayed.png" "$work/typed45.png" || fail "the recording does not replay to the typed 45"
+    expect_nothing_left
+    echo "the X server ended: status 1, $(cat "$work/stderr"); the recording replays to the typed 45"
+    ;;
+read-only-home)
+    # A home the game may not write to, with no runtime folder, or one that is another user's,
+    # or its own but read-only: the sound library can find no server there, and must not say
+    # so. Played by another user where the tests run as root, whom no permissions stop.
+    run_replay play.replay
+    start_x
+    mkdir -p "$work/home/.config" "$work/runtime"
+    chmod 555 "$work/home/.config" "$work/home"
+    chmod 500 "$work/runtime"
+    if [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 || { echo "no setpriv or no user nobody: skipped"; exit 77; }
+        chown nobody "$work/runtime"
+        game_runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    fi
+    for runtime in none / "$work/runtime"; do
+        if [ "$runtime" = none ]; then
+            start_game -XDG_CONFIG_HOME -XDG_RUNTIME_DIR HOME="$work/home"
+        else
+            start_game -XDG_CONFIG_HOME HOME="$work/home" XDG_RUNTIME_DIR="$runtime"
+        fi
+        go_to angle-prompt
+        # Up beeps: the sound is looked for, if not already.
+        xdotool key Up
+        sleep 0.5
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        expect_quiet "a read-only home, runtime folder $runtime"
+        echo "a read-only home, runtime folder $runtime: nothing said"
+    done
+    ;;
 signal)
     run_replay play.replay
     start_x
@@ -682,7 +745,7 @@ options)
         echo "$option: $(head -n1 "$work/stdout")"
     done
     run_alone --help
-    for option in --fullscreen --window "--scale N" --no-sound --help --version; do
+    for option in --fullscreen --window "--scale N" --no-sound "--filter NAME" --whole-sizes --help --version; do
         grep -qe "$option" "$work/stdout" || fail "--help does not name $option"
     done
     # A bad command line: one line that names what is wrong, status 2, display or not.
@@ -700,10 +763,11 @@ options)
 --scale 0|--scale takes a whole number from 1 to 16, not '0'
 --scale=two|--scale takes a whole number from 1 to 16, not 'two'
 --no-sound=yes|option '--no-sound' takes no value
+--filter blur|--filter takes nearest, sharp or smooth, not 'blur'
 lake|unexpected argument 'lake'
 CASES
     # Good options without a display: the game says only that it has no window.
-    run_alone --fullscreen --scale 2 --no-sound
+    run_alone --fullscreen --scale 2 --no-sound --filter nearest --whole-sizes
     [ "$status" -eq 1 ] || fail "good options, no display: exit status $status, not 1"
     expect_one_line "pelvorin: cannot open the game's window: " begins "good options, no display"
 
@@ -878,6 +942,69 @@ settings)
     expect_one_line "pelvorin: the settings are not kept: HOME is not set, nor XDG_CONFIG_HOME to an absolute folder" \
         exact "no home, Alt+Enter"
     echo "no home: $(cat "$work/stderr")"
+    ;;
+filters)
+    # The filter and whole sizes, by option and by setting, in a window of no whole multiple
+    # (900x680) and in one of two (1280x960). Nearest shows only the scene's colours (and the
+    # black around the picture); whole sizes show the snapshot itself in the middle, black
+    # around it; sharp blends below 2x, but not at 2x, where smooth still does. An option
+    # counts for its game alone: the file stays as the player wrote it.
+    run_replay play.replay
+    start_x 1600x1200
+    file=$work/config/pelvorin/settings
+    mkdir -p "$(dirname "$file")"
+    while IFS='|' read -r size settings options expect; do
+        printf "size = $size\n$settings" >"$file"
+        cp "$file" "$work/settings.before"
+        what="$size, $(printf "$settings" | paste -sd ';' | sed 's/;/; /g')"
+        what="${what%, }${options:+, $options}"
+        start_game -- $options
+        expect_size "$size" "$what"
+        xdotool key space
+        case $expect in
+        colours)
+            "$xprobe" colours "$window" "$work/turn.png" 10000 "$work/seen-colours.ppm" >"$work/colours" ||
+                fail "$what: the picture has colours the scene has not"
+            echo "$what: only the scene's $(cat "$work/colours")"
+            ;;
+        centred)
+            "$xprobe" match-centred "$window" "$work/turn.png" 10000 "$work/seen-centred.ppm" ||
+                fail "$what: the window does not show the scene at 1x in the middle"
+            echo "$what: the scene at 1x in the middle"
+            ;;
+        doubled)
+            "$xprobe" shown "$window" "$work/turn.png" 10000 >/dev/null ||
+                fail "$what: the window does not show the scene's pixels doubled"
+            echo "$what: the scene's pixels doubled, nothing blended"
+            ;;
+        blended)
+            # The colours check fails once the scene stands (the intro never does): mixes of
+            # its colours.
+            expect_still "the scene, $what"
+            "$xprobe" colours "$window" "$work/turn.png" 500 2>"$work/colours" &&
+                fail "$what: no colour of the picture is blended"
+            grep -q "^pelvorin-xprobe: [1-9][0-9]* pixels of colours not in " "$work/colours" ||
+                fail "$what: $(cat "$work/colours")"
+            echo "$what: blended ($(cut -d' ' -f2 "$work/colours") pixels)"
+            ;;
+        esac
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        expect_quiet "$what"
+        cmp -s "$file" "$work/settings.before" || fail "$what: the settings changed: $(cat "$file")"
+    done <<'CASES'
+900x680|||blended
+900x680||--filter nearest|colours
+900x680|filter = nearest\n||colours
+900x680|filter = smooth\n|--filter nearest|colours
+900x680|filter = nearest\n|--filter=sharp|blended
+900x680||--whole-sizes|centred
+900x680|whole-sizes = yes\n||centred
+900x680|whole-sizes = yes\nfilter = nearest\n||centred
+1280x960|||doubled
+1280x960|filter = smooth\n||blended
+1280x960|filter = smooth\n|--filter sharp|doubled
+CASES
     ;;
 layouts)
     # A number typed on the main row and on the keypad (with Num Lock), read back from the

@@ -9,6 +9,12 @@
 //                           as match, for the top ROWS rows of pixels only
 //   match-but ID PNG TOP ROWS MS [OUT]
 //                           as match, leaving out the rows of pixels TOP to TOP+ROWS-1
+//   match-centred ID PNG MS [OUT]
+//                           as match, for a window larger than the PNG: the PNG in its middle
+//                           (at half the difference in size, rounded down), black around it
+//   colours ID PNG MS [OUT] waits until the window shows every colour of the PNG and no other
+//                           but black, whatever its size; on a timeout says how many pixels are
+//                           of other colours and writes what it saw to OUT (PPM)
 //   shown ID PNG MS [TOP ROWS]
 //                           as match, looking as fast as it can, at the PNG's rows TOP to
 //                           TOP+ROWS-1 only if given, and also at a window that is a whole
@@ -213,37 +219,79 @@ struct Rows {
     }
 };
 
-int Match(Window window, const std::string& png, Rows rows, long milliseconds, const std::string& out) {
-    Image expected;
-    if (!pelvorin::ReadPng(png, expected.width, expected.height, expected.rgb)) {
-        std::fprintf(stderr, "pelvorin-xprobe: cannot read %s\n", png.c_str());
-        return 2;
-    }
-    rows.Cut(expected);
-    const auto start = Clock::now();
+// `image` in the middle of a black one `width` x `height`, as the window letterboxes it.
+Image Centred(const Image& image, int width, int height) {
+    if (width < image.width || height < image.height) return image;
+    Image framed{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 0)};
+    const int left = (width - image.width) / 2, top = (height - image.height) / 2;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(&framed.rgb[(static_cast<std::size_t>(top + y) * width + left) * 3],
+                    &image.rgb[static_cast<std::size_t>(y) * rowBytes], rowBytes);
+    return framed;
+}
+
+// The PNG's pixels; nothing, and a line that says so, where it cannot be read.
+std::optional<Image> PngImage(const std::string& png) {
+    Image image;
+    if (pelvorin::ReadPng(png, image.width, image.height, image.rgb)) return image;
+    std::fprintf(stderr, "pelvorin-xprobe: cannot read %s\n", png.c_str());
+    return std::nullopt;
+}
+
+// Looks at the window until `good` takes what it shows, or the time is up: the last look,
+// which `good` may have changed, and whether it was taken. Says so where the window could not
+// be read at all.
+struct Look {
     std::optional<Image> seen;
+    bool good = false;
+};
+
+template <typename Good>
+Look Watch(Window window, long milliseconds, const std::string& out, Good good) {
+    const auto start = Clock::now();
+    Look look;
     for (;;) {
-        seen = Capture(window);
-        if (seen) rows.Cut(*seen);
-        if (seen && seen->width == expected.width && seen->height == expected.height &&
-            seen->rgb == expected.rgb)
-            return 0;
+        look.seen = Capture(window);
+        if (look.seen && good(*look.seen)) {
+            look.good = true;
+            return look;
+        }
         if (Expired(start, milliseconds)) break;
         Rest(20);
     }
-    if (!seen) {
+    if (!look.seen)
         std::fprintf(stderr, "pelvorin-xprobe: window %lu cannot be read\n", window);
-        return 1;
-    }
-    if (!out.empty()) WritePpm(*seen, out);
-    if (seen->width != expected.width || seen->height != expected.height) {
-        std::fprintf(stderr, "pelvorin-xprobe: the window is %dx%d, %s is %dx%d\n", seen->width, seen->height,
+    else if (!out.empty())
+        WritePpm(*look.seen, out);
+    return look;
+}
+
+int Match(Window window, const std::string& png, Rows rows, long milliseconds, const std::string& out,
+          bool centred = false) {
+    const std::optional<Image> picture = PngImage(png);
+    if (!picture) return 2;
+    Image expected = *picture;
+    rows.Cut(expected);
+    const Look look = Watch(window, milliseconds, out, [&](Image& seen) {
+        rows.Cut(seen);
+        if (centred && (seen.width != expected.width || seen.height != expected.height)) {
+            expected = Centred(*picture, seen.width, seen.height);
+            rows.Cut(expected);
+        }
+        return seen.width == expected.width && seen.height == expected.height && seen.rgb == expected.rgb;
+    });
+    if (look.good) return 0;
+    if (!look.seen) return 1;
+    const Image& seen = *look.seen;
+    if (seen.width != expected.width || seen.height != expected.height) {
+        std::fprintf(stderr, "pelvorin-xprobe: the window is %dx%d, %s is %dx%d\n", seen.width, seen.height,
                      png.c_str(), expected.width, expected.height);
         return 1;
     }
     long differing = 0, first = -1;
     for (std::size_t i = 0; i < expected.rgb.size(); i += 3)
-        if (std::memcmp(&expected.rgb[i], &seen->rgb[i], 3) != 0) {
+        if (std::memcmp(&expected.rgb[i], &seen.rgb[i], 3) != 0) {
             if (first < 0) first = static_cast<long>(i / 3);
             ++differing;
         }
@@ -252,8 +300,48 @@ int Match(Window window, const std::string& png, Rows rows, long milliseconds, c
     std::fprintf(
         stderr,
         "pelvorin-xprobe: %ld pixels differ from %s; the first at (%ld, %ld) is %d,%d,%d, not %d,%d,%d\n",
-        differing, png.c_str(), x, y, seen->rgb[at], seen->rgb[at + 1], seen->rgb[at + 2], expected.rgb[at],
+        differing, png.c_str(), x, y, seen.rgb[at], seen.rgb[at + 1], seen.rgb[at + 2], expected.rgb[at],
         expected.rgb[at + 1], expected.rgb[at + 2]);
+    return 1;
+}
+
+std::uint32_t ColourAt(const Image& image, std::size_t pixel) {
+    return static_cast<std::uint32_t>(image.rgb[3 * pixel]) << 16 | image.rgb[3 * pixel + 1] << 8 |
+           image.rgb[3 * pixel + 2];
+}
+
+int Colours(Window window, const std::string& png, long milliseconds, const std::string& out) {
+    const std::optional<Image> expected = PngImage(png);
+    if (!expected) return 2;
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = 0; i < expected->rgb.size() / 3; ++i) colours.push_back(ColourAt(*expected, i));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    long others = 0;
+    std::size_t missing = 0;
+    const Look look = Watch(window, milliseconds, out, [&](const Image& seen) {
+        std::vector<bool> shown(colours.size());
+        others = 0;
+        for (std::size_t i = 0; i < seen.rgb.size() / 3; ++i) {
+            const std::uint32_t colour = ColourAt(seen, i);
+            const auto at = std::lower_bound(colours.begin(), colours.end(), colour);
+            if (at != colours.end() && *at == colour)
+                shown[at - colours.begin()] = true;
+            else if (colour != 0)
+                ++others;
+        }
+        missing = static_cast<std::size_t>(std::count(shown.begin(), shown.end(), false));
+        return others == 0 && missing == 0;
+    });
+    if (look.good) {
+        std::printf("%zu colours\n", colours.size());
+        return 0;
+    }
+    if (look.seen)
+        std::fprintf(
+            stderr,
+            "pelvorin-xprobe: %ld pixels of colours not in %s, and %zu of its %zu colours not shown\n",
+            others, png.c_str(), missing, colours.size());
     return 1;
 }
 
@@ -313,11 +401,9 @@ bool LooksLike(Window window, int top, const Image& expected, const std::vector<
 }
 
 int Shown(Window window, const std::string& png, long milliseconds, long top, long rows) {
-    Image expected;
-    if (!pelvorin::ReadPng(png, expected.width, expected.height, expected.rgb)) {
-        std::fprintf(stderr, "pelvorin-xprobe: cannot read %s\n", png.c_str());
-        return 2;
-    }
+    const std::optional<Image> read = PngImage(png);
+    if (!read) return 2;
+    const Image& expected = *read;
     if (rows < 0 || top < 0 || top + rows > expected.height) top = 0, rows = expected.height;
     // A window at a whole multiple of the picture shows it blown up.
     XWindowAttributes attributes;
@@ -451,6 +537,7 @@ int Usage() {
         stderr,
         "usage: pelvorin-xprobe window NAME MS | gone ID MS | match ID PNG MS [OUT] |"
         " match-top ID PNG ROWS MS [OUT] | match-but ID PNG TOP ROWS MS [OUT] |"
+        " match-centred ID PNG MS [OUT] | colours ID PNG MS [OUT] |"
         " shown ID PNG MS [TOP ROWS] | moving ID MS | still ID HOLD MS | close ID | picture NAME MS |"
         " numlock on|off\n");
     return 2;
@@ -481,6 +568,10 @@ int main(int argc, char** argv) {
     else if (command == "match-but" && (argc == 7 || argc == 8))
         status = Match(id(2), argv[3], {.skipTop = number(4), .skipRows = number(5)}, number(6),
                        argc == 8 ? argv[7] : "");
+    else if (command == "match-centred" && (argc == 5 || argc == 6))
+        status = Match(id(2), argv[3], {}, number(4), argc == 6 ? argv[5] : "", true);
+    else if (command == "colours" && (argc == 5 || argc == 6))
+        status = Colours(id(2), argv[3], number(4), argc == 6 ? argv[5] : "");
     else if (command == "shown" && (argc == 5 || argc == 7))
         status = Shown(id(2), argv[3], number(4), argc == 7 ? number(5) : -1, argc == 7 ? number(6) : -1);
     else if (command == "moving" && argc == 4)

@@ -12,7 +12,18 @@
 namespace pelvorin {
 namespace {
 
-enum OptionId { Help = 256, Version, Fullscreen, Window, Scale, NoSound, Record, Play };
+enum OptionId {
+    Help = 256,
+    Version,
+    Fullscreen,
+    Window,
+    Scale,
+    NoSound,
+    Filtering,
+    WholeSizes,
+    Record,
+    Play
+};
 
 struct OptionRow {
     const char* name;
@@ -28,6 +39,8 @@ constexpr OptionRow optionRows[] = {
     {"window", Window, 0, nullptr, "start in a window"},
     {"scale", Scale, 0, "N", "open the window at N times 640x480 (N from 1 to 16)"},
     {"no-sound", NoSound, 0, nullptr, "no beeps"},
+    {"filter", Filtering, 0, "NAME", "scale the picture by nearest, sharp (the default) or smooth"},
+    {"whole-sizes", WholeSizes, 0, nullptr, "show the picture only at whole multiples of 640x480"},
     {"record", Record, 0, "FILE", "write the game to FILE as it is played, a replay script"},
     {"play", Play, 0, "FILE", "show the replay script FILE as a demo; any key stops it"},
     {"help", Help, 'h', nullptr, "show this help and exit"},
@@ -108,6 +121,14 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
             case NoSound:
                 options.sound = false;
                 break;
+            case Filtering:
+                options.filter = FilterNamed(optarg);
+                if (!options.filter)
+                    return Wrong("--filter takes " + std::string(filterNames) + ", not " + Quoted(optarg));
+                break;
+            case WholeSizes:
+                options.wholeSizes = true;
+                break;
             case Record:
                 options.record = optarg;
                 break;
@@ -141,8 +162,9 @@ std::string HelpText() {
     }
     text +=
         "\nFull screen or window, and the window's size, are remembered from one game to the next in\n"
-        "$XDG_CONFIG_HOME/pelvorin/settings (~/.config/pelvorin/settings without it); the options\n"
-        "above change only the game they are given to.\n"
+        "$XDG_CONFIG_HOME/pelvorin/settings (~/.config/pelvorin/settings without it), where the\n"
+        "filter and whole sizes can be written in too; the options above change only the game they\n"
+        "are given to.\n"
         "\nman 6 pelvorin has the keys.\n";
     return text;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "apps/desktop/settings.hpp"
+
 namespace pelvorin {
 
 struct Options {
@@ -16,6 +18,10 @@ struct Options {
     // the desktop allows.
     std::optional<int> scale;
     bool sound = true;
+    // --filter NAME: the picture scaled so, for this run only; unset: as the settings say.
+    std::optional<Filter> filter;
+    // --whole-sizes: the picture only at whole multiples of 640 x 480, for this run only.
+    bool wholeSizes = false;
     // --record FILE: the game written to FILE as a replay script while it is played.
     std::optional<std::string> record;
     // --play FILE: the replay script FILE shown as a demo.

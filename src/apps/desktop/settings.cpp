@@ -64,15 +64,25 @@ std::string Quoted(std::string_view text) {
     return "\"" + Printable(text) + "\"";
 }
 
+std::optional<std::string> YesOrNo(std::string_view value, bool& setting) {
+    if (value != "yes" && value != "no") return " is not yes or no";
+    setting = value == "yes";
+    return std::nullopt;
+}
+
 // Takes one "name = value" line; for one that is not a setting with a good value, what is wrong.
 std::optional<std::string> Take(std::string_view name, std::string_view value, Settings& settings) {
     std::optional<std::string> fault;
     std::pair<int, int> pair;
     if (name == "fullscreen") {
-        if (value == "yes" || value == "no")
-            settings.fullscreen = value == "yes";
+        fault = YesOrNo(value, settings.fullscreen);
+    } else if (name == "whole-sizes") {
+        fault = YesOrNo(value, settings.wholeSizes);
+    } else if (name == "filter") {
+        if (const auto filter = FilterNamed(value))
+            settings.filter = *filter;
         else
-            fault = " is not yes or no";
+            fault = " is not " + std::string(filterNames);
     } else if (name == "size") {
         fault = PairOf(value, 'x', 1, largestCoordinate, "WIDTH", "HEIGHT", pair);
         if (!fault) std::tie(settings.width, settings.height) = pair;
@@ -135,6 +145,24 @@ int MakeTemporary(const std::string& file, std::string& temporary) {
 
 }  // namespace
 
+std::optional<Filter> FilterNamed(std::string_view name) {
+    for (const Filter filter : {Filter::Nearest, Filter::Sharp, Filter::Smooth})
+        if (name == NameOf(filter)) return filter;
+    return std::nullopt;
+}
+
+std::string_view NameOf(Filter filter) {
+    switch (filter) {
+        case Filter::Nearest:
+            return "nearest";
+        case Filter::Smooth:
+            return "smooth";
+        case Filter::Sharp:
+            break;
+    }
+    return "sharp";
+}
+
 std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, const char* home) {
     std::filesystem::path folder;
     if (xdgConfigHome && *xdgConfigHome && std::filesystem::path(xdgConfigHome).is_absolute())
@@ -182,6 +210,9 @@ std::string FormatSettings(const Settings& settings) {
         text += "size = " + std::to_string(settings.width) + "x" + std::to_string(settings.height) + "\n";
     if (settings.x && settings.y)
         text += "position = " + std::to_string(*settings.x) + "," + std::to_string(*settings.y) + "\n";
+    // What the player wrote in, kept; a default stays unwritten, as it was.
+    if (settings.filter != Filter::Sharp) text += "filter = " + std::string(NameOf(settings.filter)) + "\n";
+    if (settings.wholeSizes) text += "whole-sizes = yes\n";
     return text;
 }
 

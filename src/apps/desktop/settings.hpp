@@ -1,5 +1,6 @@
 // What the game remembers from one game to the next: full screen or a window, and the window's
-// size, in a small text file of the player's configuration folder.
+// size, in a small text file of the player's configuration folder; and how the picture is
+// scaled, which the player writes in.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +11,16 @@
 
 namespace pelvorin {
 
+// How the picture is stretched to the window: nearest-neighbour all the way; nearest by whole
+// multiples, then linearly the rest; linearly all the way.
+enum class Filter { Nearest, Sharp, Smooth };
+
+// A filter by its name in the settings and on the command line, "nearest", "sharp" or "smooth".
+std::optional<Filter> FilterNamed(std::string_view name);
+std::string_view NameOf(Filter filter);
+// The names, for a message: "nearest, sharp or smooth".
+inline constexpr std::string_view filterNames = "nearest, sharp or smooth";
+
 struct Settings {
     bool fullscreen = false;
     // The window's size as the player last left it; 0 x 0 for none.
@@ -17,6 +28,10 @@ struct Settings {
     // Where the window opens; only the player writes it in (the window manager places the
     // window otherwise).
     std::optional<int> x, y;
+    // The picture's scaling, and whether it is shown only at whole multiples of 640 x 480: only
+    // the player writes them in.
+    Filter filter = Filter::Sharp;
+    bool wholeSizes = false;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

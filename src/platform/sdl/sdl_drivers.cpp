@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_drivers.hpp"
 
 #include <SDL.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -38,6 +41,43 @@ std::string DriverList(int count, const char* (*driver)(int), PassOver passOver)
     return drivers;
 }
 
+// A folder libpulse uses as its own: there, and the player's, or one it can make.
+bool PulseCanHaveFolder(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (lstat(folder.c_str(), &status) == 0) return S_ISDIR(status.st_mode) && status.st_uid == getuid();
+    return access(folder.parent_path().c_str(), W_OK | X_OK) == 0;
+}
+
+// libpulse looks for its server in a folder of its own, which it makes where it is not there
+// yet: the one PULSE_RUNTIME_PATH names, else "pulse" in XDG_RUNTIME_DIR, else one in the
+// home (which must be the player's, or root's). Where it cannot (a read-only home, a runtime
+// folder of another user's) it says so on standard error, and finds no server anyway. A server
+// named by PULSE_SERVER needs no folder.
+bool PulseCanLook() {
+    const auto set = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value && *value ? value : nullptr;
+    };
+    if (set("PULSE_SERVER")) return true;
+    if (const char* runtime = SDL_getenv("PULSE_RUNTIME_PATH")) return PulseCanHaveFolder(runtime);
+    if (const char* runtime = SDL_getenv("XDG_RUNTIME_DIR")) {
+        struct stat status {};
+        if (stat(runtime, &status) == 0 && status.st_uid != getuid()) return false;
+        return PulseCanHaveFolder(std::filesystem::path(runtime) / "pulse");
+    }
+    const char* home = set("HOME");
+    if (const passwd* entry = home ? nullptr : getpwuid(getuid())) home = entry->pw_dir;
+    struct stat status {};
+    if (!home || (stat(home, &status) == 0 && status.st_uid != getuid() && status.st_uid != 0)) return false;
+    // An older folder of its own in the home first, then the configuration folder's.
+    const std::filesystem::path old = std::filesystem::path(home) / ".pulse";
+    std::error_code error;
+    if (std::filesystem::exists(old, error)) return PulseCanHaveFolder(old);
+    const char* config = set("XDG_CONFIG_HOME");
+    return PulseCanHaveFolder(config ? std::filesystem::path(config) / "pulse"
+                                     : std::filesystem::path(home) / ".config" / "pulse");
+}
+
 }  // namespace
 
 void ChooseVideoDrivers() {
@@ -65,10 +105,11 @@ bool ChooseAudioDrivers() {
     const bool pipewire =
         (remote && *remote) ||
         (runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "pipewire-0"));
+    const bool pulse = PulseCanLook();
     const std::string drivers = DriverList(
-        SDL_GetNumAudioDrivers(), SDL_GetAudioDriver, [soundCard, pipewire](std::string_view name) {
+        SDL_GetNumAudioDrivers(), SDL_GetAudioDriver, [soundCard, pipewire, pulse](std::string_view name) {
             return name == "disk" || name == "dummy" || ((name == "alsa" || name == "sndio") && !soundCard) ||
-                   (name == "pipewire" && !pipewire);
+                   (name == "pipewire" && !pipewire) || (name == "pulseaudio" && !pulse);
         });
     if (drivers.empty()) return false;
     SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());

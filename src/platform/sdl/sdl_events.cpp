@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_events.hpp"
 
+#include "platform/sdl/xlib_errors.hpp"
+
 namespace pelvorin {
 namespace {
 
@@ -57,6 +59,9 @@ bool HandleEvent(const SDL_Event& event, SdlWindow& window, KeyTranslator& keys)
         case SDL_TEXTINPUT:
             keys.Text(event.text.text);
             break;
+        case SDL_SYSWMEVENT:
+            // Another program destroyed the window: the player has lost it as by closing it.
+            return DestroyedFromOutside(event);
         default:
             break;
     }

@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_signals.hpp"
 #include "platform/sdl/sdl_speaker.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/sdl/xlib_errors.hpp"
 
 namespace pelvorin {
 namespace {
@@ -21,8 +22,9 @@ struct SdlSession {
     ~SdlSession() {
         // SDL wakes its own event wait with a message to the window over a second X
         // connection. One still on its way when the window closed comes back as an error,
-        // which SDL_Quit would read, and Xlib's answer to it is to end the process with
-        // status 1. The X server tidies up after a client that leaves anyway.
+        // which SDL_Quit would read after putting Xlib's own handler back in place of the
+        // game's, and Xlib's answer to it is to end the process with status 1. The X server
+        // tidies up after a client that leaves anyway.
         OpenEventsToSignals(false);
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::string_view(driver) != "x11") SDL_Quit();
@@ -48,6 +50,9 @@ SdlHost::~SdlHost() = default;
 
 std::optional<std::string> SdlHost::Start() {
     WatchStopSignals();
+    // SDL's own messages go to standard error unless told otherwise; they are not the player's
+    // business: what fails for the game the game says itself, from SDL_GetError.
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The game waits at its prompts for as long as the player likes; the desktop may sleep.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -55,6 +60,7 @@ std::optional<std::string> SdlHost::Start() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     ChooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return NoWindow();
+    TakeOverXlibErrors();
     SdlWindow& window = parts_->window;
     auto failure = window.Open();
     // A Wayland display that cannot be drawn on, beside an X display that can.
@@ -65,9 +71,11 @@ std::optional<std::string> SdlHost::Start() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return *failure + "; " + NoWindow();
+        TakeOverXlibErrors();
         failure = window.Open();
     }
     if (failure) return failure;
+    WatchWindowInX(window.Handle());
     OpenEventsToSignals(true);
     SDL_StartTextInput();
     if (window.Plan().sound) parts_->speaker.Open();
@@ -126,7 +134,7 @@ void SdlHost::DrainEvents(KeyTranslator& keys) {
     while (SDL_PollEvent(&event))
         if (HandleEvent(event, p.window, keys)) p.left = true;
     keys.Flush();
-    if (StopSignalled()) p.left = true;
+    if (StopSignalled() || WindowDestroyedFromOutside()) p.left = true;
     p.window.RepaintIfAsked();
     p.speaker.Quieten();
 }

@@ -195,20 +195,16 @@ bool SdlWindow::MakeTexture(SDL_Texture*& made, int& madeWidth, int& madeHeight,
     return made != nullptr;
 }
 
-// The frame itself, streamed in and blown up by whole multiples.
+// The frame itself, streamed in and blown up by nearest-neighbour (or, for the smooth filter,
+// stretched linearly) as the layout says.
 bool SdlWindow::Texture(int width, int height) {
     return MakeTexture(texture, textureWidth, textureHeight, width, height, SDL_TEXTUREACCESS_STREAMING,
                        SDL_ScaleModeNearest);
 }
 
-// The whole-multiple picture, stretched the rest of the way.
-//
-// Nearest-neighbour up to the largest whole multiple that fits, so every game pixel is a
-// block of equal size; only what is left, less than one more multiple, is stretched
-// linearly. An edge between two game pixels is then softened over one prescaled pixel (one
-// or two screen pixels take a mix, all others show one game pixel), and at a whole multiple
-// nothing is mixed at all. Linear all the way would blur every pixel of title mode's 1.2;
-// nearest all the way would give rows of uneven height.
+// The sharp filter's whole-multiple picture, stretched the rest of the way (picture.hpp says
+// why). Linear all the way would blur every pixel of title mode's 1.2; nearest all the way
+// would give rows of uneven height.
 bool SdlWindow::Prescale(int width, int height) {
     return MakeTexture(prescaled, prescaledWidth, prescaledHeight, width, height, SDL_TEXTUREACCESS_TARGET,
                        SDL_ScaleModeLinear);
@@ -234,12 +230,18 @@ void SdlWindow::Render() {
 void SdlWindow::RenderOnCard() {
     int outputWidth = 0, outputHeight = 0;
     if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) return;
-    const PictureLayout layout = LayoutPicture(outputWidth, outputHeight, frameWidth, frameHeight);
+    const PictureLayout layout =
+        LayoutPicture(outputWidth, outputHeight, frameWidth, frameHeight, plan.style);
     const PictureRect& area = layout.picture;
     if (area.width <= 0 || area.height <= 0 || !Texture(frameWidth, frameHeight)) return;
     SDL_UpdateTexture(texture, nullptr, frame.data(), frameWidth * static_cast<int>(sizeof(std::uint32_t)));
     SDL_Texture* source = texture;
-    if (layout.smooth && targetsWork && Prescale(layout.prescaleWidth, layout.prescaleHeight)) {
+    // Nothing blown up first: the frame stretched linearly straight to the picture.
+    const bool linearOnly =
+        layout.smooth && layout.prescaleWidth == frameWidth && layout.prescaleHeight == frameHeight;
+    SDL_SetTextureScaleMode(texture, linearOnly ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    if (layout.smooth && !linearOnly && targetsWork &&
+        Prescale(layout.prescaleWidth, layout.prescaleHeight)) {
         SDL_SetRenderTarget(renderer, prescaled);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
         SDL_SetRenderTarget(renderer, nullptr);
@@ -262,7 +264,7 @@ void SdlWindow::RenderOnCard() {
 void SdlWindow::RenderIntoWindow() {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return;
-    const PictureLayout layout = LayoutPicture(surface->w, surface->h, frameWidth, frameHeight);
+    const PictureLayout layout = LayoutPicture(surface->w, surface->h, frameWidth, frameHeight, plan.style);
     const PictureRect& area = layout.picture;
     if (area.width <= 0 || area.height <= 0) return;
     const SDL_Rect bands[] = {{0, 0, surface->w, area.y},

@@ -28,6 +28,7 @@ public:
     // Notes how the player left the window, and closes it.
     void Close();
     bool IsOpen() const { return window != nullptr; }
+    SDL_Window* Handle() const { return window; }
     // Puts the window on the screen.
     void Show();
     bool Shown() const { return shown; }
@@ -84,8 +85,8 @@ private:
     Pacer::Time fittingEnds{};
 
     SDL_Window* window = nullptr;
-    // With a graphics card: the frame as a texture, blown up by whole multiples on the card.
-    // Without one, no renderer: ScalePicture writes the picture straight into the window.
+    // With a graphics card: the frame as a texture, scaled on the card as the picture's layout
+    // says. Without one, no renderer: ScalePicture writes the picture straight into the window.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     SDL_Texture* prescaled = nullptr;

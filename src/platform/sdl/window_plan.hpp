@@ -17,6 +17,8 @@ struct WindowPlan {
     // Where to open; without it the window manager places the window.
     std::optional<int> x, y;
     bool sound = true;
+    // How the picture is scaled, and to which sizes.
+    PictureStyle style;
 };
 
 // What the player made of the window by the time it closed.

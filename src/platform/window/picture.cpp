@@ -12,11 +12,15 @@
 
 namespace pelvorin {
 
-PictureLayout LayoutPicture(int outputWidth, int outputHeight, int frameWidth, int frameHeight) {
+PictureLayout LayoutPicture(int outputWidth, int outputHeight, int frameWidth, int frameHeight,
+                            PictureStyle style) {
     PictureLayout layout;
     if (outputWidth <= 0 || outputHeight <= 0 || frameWidth <= 0 || frameHeight <= 0) return layout;
     PictureRect& picture = layout.picture;
-    if (outputWidth * 3 <= outputHeight * 4) {
+    if (const int whole = std::min(outputWidth / 640, outputHeight / 480); style.wholeSizes && whole >= 1) {
+        picture.width = 640 * whole;
+        picture.height = 480 * whole;
+    } else if (outputWidth * 3 <= outputHeight * 4) {
         picture.width = outputWidth;
         picture.height = outputWidth * 3 / 4;
     } else {
@@ -25,8 +29,20 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight, int frameWidth, i
     }
     picture.x = (outputWidth - picture.width) / 2;
     picture.y = (outputHeight - picture.height) / 2;
-    layout.prescaleWidth = frameWidth * std::max(1, picture.width / frameWidth);
-    layout.prescaleHeight = frameHeight * std::max(1, picture.height / frameHeight);
+    switch (style.filter) {
+        case PictureFilter::Nearest:
+            layout.prescaleWidth = picture.width;
+            layout.prescaleHeight = picture.height;
+            break;
+        case PictureFilter::Smooth:
+            layout.prescaleWidth = frameWidth;
+            layout.prescaleHeight = frameHeight;
+            break;
+        case PictureFilter::Sharp:
+            layout.prescaleWidth = frameWidth * std::max(1, picture.width / frameWidth);
+            layout.prescaleHeight = frameHeight * std::max(1, picture.height / frameHeight);
+            break;
+    }
     layout.smooth = layout.prescaleWidth != picture.width || layout.prescaleHeight != picture.height;
     return layout;
 }
@@ -34,7 +50,10 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight, int frameWidth, i
 std::vector<ScaleStep> ScaleSteps(int frameLength, int prescaled, int pictureLength) {
     std::vector<ScaleStep> steps(std::max(0, pictureLength));
     if (frameLength <= 0 || prescaled <= 0) return steps;
-    const int multiple = std::max(1, prescaled / frameLength);
+    // The frame pixel under the centre of prescaled pixel `p`: at a whole multiple, p / multiple.
+    const auto frameAt = [&](int p) {
+        return static_cast<int>((std::int64_t{2} * p + 1) * frameLength / (std::int64_t{2} * prescaled));
+    };
     for (int i = 0; i < pictureLength; ++i) {
         // The centre of screen pixel i in prescaled pixels, less half a pixel, in 256ths.
         const std::int64_t position =
@@ -43,8 +62,8 @@ std::vector<ScaleStep> ScaleSteps(int frameLength, int prescaled, int pictureLen
             position < 0 ? 0 : static_cast<int>(std::min<std::int64_t>(position >> 8, prescaled - 1));
         const int far = std::min(near + 1, prescaled - 1);
         ScaleStep& step = steps[i];
-        step.first = near / multiple;
-        step.second = far / multiple;
+        step.first = frameAt(near);
+        step.second = frameAt(far);
         step.weight = position < 0 || step.first == step.second ? 0 : static_cast<int>(position & 255);
         if (step.weight == 0) step.second = step.first;
     }

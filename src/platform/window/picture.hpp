@@ -15,17 +15,38 @@ struct PictureRect {
     friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
+// How the frame is stretched to the picture. Sharp: nearest-neighbour up to the largest whole
+// multiple that fits, so every game pixel is a block of equal size, and only what is left,
+// less than one more multiple, linearly: an edge between two game pixels is softened over one
+// prescaled pixel, and at a whole multiple nothing is mixed at all. Nearest: nearest-neighbour
+// all the way, every screen pixel one of the frame's, in rows and columns of uneven size where
+// the picture is no whole multiple. Smooth: linear all the way, every edge blurred.
+enum class PictureFilter { Nearest, Sharp, Smooth };
+
+struct PictureStyle {
+    PictureFilter filter = PictureFilter::Sharp;
+    // The picture only at whole multiples of 640 x 480 (the scene's pixels squares of whole
+    // screen pixels), black around it; a window too small for 640 x 480 shows it as without.
+    bool wholeSizes = false;
+    friend bool operator==(const PictureStyle&, const PictureStyle&) = default;
+};
+
 // Both modes fill the same 4:3 picture, as on the monitor: 320 x 200 pixels are 1.2 times as
 // tall as wide, 640 x 480 square.
 struct PictureLayout {
-    PictureRect picture;  // the largest 4:3 rectangle in the window, centred; black around it
-    // The frame blown up by whole multiples per axis (nearest), the largest that fit the picture.
+    // The largest 4:3 rectangle in the window (or whole multiple of 640 x 480), centred; black
+    // around it.
+    PictureRect picture;
+    // The frame blown up by nearest-neighbour to this size first: by whole multiples per axis,
+    // the largest that fit the picture (sharp); to the picture itself (nearest); not at all,
+    // the frame's own size (smooth).
     int prescaleWidth = 0, prescaleHeight = 0;
     // The prescaled frame still falls short of the picture and is stretched the rest, linearly.
     bool smooth = false;
 };
 
-PictureLayout LayoutPicture(int outputWidth, int outputHeight, int frameWidth, int frameHeight);
+PictureLayout LayoutPicture(int outputWidth, int outputHeight, int frameWidth, int frameHeight,
+                            PictureStyle style = {});
 
 // One screen pixel along an axis of the picture: the frame pixel it shows, and the next one
 // blended in by `weight` 256ths where it straddles an edge between two frame pixels.
@@ -34,8 +55,8 @@ struct ScaleStep {
     friend bool operator==(const ScaleStep&, const ScaleStep&) = default;
 };
 
-// The steps along one axis: nearest up to `prescaled` (a whole multiple of `frameLength`), then
-// linear to `pictureLength`, as a graphics card would sample it.
+// The steps along one axis: nearest up to `prescaled`, then linear to `pictureLength`, as a
+// graphics card would sample it: each pixel at its centre.
 std::vector<ScaleStep> ScaleSteps(int frameLength, int prescaled, int pictureLength);
 
 // The same scaling done by the processor, for windows without a graphics card behind them:
