@@ -13,10 +13,9 @@
 #include "game/turns.hpp"
 #include "intro/intro.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "platform/window/picture.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
-
-#include "platform/window/picture.hpp"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

@@ -58,18 +58,22 @@ int main(int argc, char** argv) {
 
     // PSF1: magic 36 04, mode, glyph height, then the glyphs in code page 437 order.
     const std::vector<unsigned char> psf = ReadGzip(argv[1]);
-    if (psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04) Fail(std::string(argv[1]) + " is not a PSF1 font");
+    if (psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04)
+        Fail(std::string(argv[1]) + " is not a PSF1 font");
     if (psf[3] != 16) Fail(std::string(argv[1]) + " does not hold 8x16 glyphs");
     if (psf.size() < 4 + 256 * 16) Fail(std::string(argv[1]) + " holds fewer than 256 glyphs");
     const unsigned char* glyphs16 = psf.data() + 4;
-    Check(glyphs16 + 'A' * 16, {0x00, 0x00, 0x10, 0x38, 0x6c, 0xc6, 0xc6, 0xfe, 0xc6, 0xc6, 0xc6, 0xc6, 0x00, 0x00, 0x00, 0x00},
+    Check(glyphs16 + 'A' * 16,
+          {0x00, 0x00, 0x10, 0x38, 0x6c, 0xc6, 0xc6, 0xfe, 0xc6, 0xc6, 0xc6, 0xc6, 0x00, 0x00, 0x00, 0x00},
           "8x16 'A'");
 
     // The ROM's 8x8 table starts with the blank glyph 0 and the smiling face of glyph 1.
     const std::vector<unsigned char> rom = ReadFile(argv[2]);
-    const std::array<unsigned char, 16> start = {0, 0, 0, 0, 0, 0, 0, 0, 0x7e, 0x81, 0xa5, 0x81, 0xbd, 0x99, 0x81, 0x7e};
+    const std::array<unsigned char, 16> start = {0,    0,    0,    0,    0,    0,    0,    0,
+                                                 0x7e, 0x81, 0xa5, 0x81, 0xbd, 0x99, 0x81, 0x7e};
     const auto found = std::search(rom.begin(), rom.end(), start.begin(), start.end());
-    if (found == rom.end() || rom.end() - found < 256 * 8) Fail(std::string("no 8x8 font table in ") + argv[2]);
+    if (found == rom.end() || rom.end() - found < 256 * 8)
+        Fail(std::string("no 8x8 font table in ") + argv[2]);
     const unsigned char* glyphs8 = &*found;
     Check(glyphs8 + 'A' * 8, {0x30, 0x78, 0xcc, 0xcc, 0xfc, 0xcc, 0xcc, 0x00}, "8x8 'A'");
 

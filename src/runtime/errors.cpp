@@ -6,11 +6,16 @@ namespace pelvorin {
 
 const char* ErrorMessage(ErrorKind kind) {
     switch (kind) {
-    case ErrorKind::IllegalFunctionCall: return "Illegal function call";
-    case ErrorKind::Overflow: return "Overflow";
-    case ErrorKind::DivisionByZero: return "Division by zero";
-    case ErrorKind::SubscriptOutOfRange: return "Subscript out of range";
-    case ErrorKind::OutOfMemory: return "Out of memory";
+        case ErrorKind::IllegalFunctionCall:
+            return "Illegal function call";
+        case ErrorKind::Overflow:
+            return "Overflow";
+        case ErrorKind::DivisionByZero:
+            return "Division by zero";
+        case ErrorKind::SubscriptOutOfRange:
+            return "Subscript out of range";
+        case ErrorKind::OutOfMemory:
+            return "Out of memory";
     }
     return "Internal error";
 }
@@ -34,6 +39,8 @@ std::string CodeAddress::Text() const {
 RuntimeError::RuntimeError(ErrorKind kind, CodeAddress address)
     : std::runtime_error(ErrorMessage(kind)), kind_(kind), address_(address) {}
 
-void Raise(ErrorKind kind, std::source_location where) { throw RuntimeError(kind, CodeAddress::Of(where)); }
+void Raise(ErrorKind kind, std::source_location where) {
+    throw RuntimeError(kind, CodeAddress::Of(where));
+}
 
 }  // namespace pelvorin

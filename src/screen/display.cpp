@@ -8,21 +8,26 @@
 namespace pelvorin {
 namespace {
 
+// clang-format off
 constexpr std::array<Rgb6, 16> standardColours = {{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 }};
+// clang-format on
 
-constexpr std::array<std::uint8_t, 16> greyScale = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+constexpr std::array<std::uint8_t, 16> greyScale = {0,  5,  8,  11, 14, 17, 20, 24,
+                                                    28, 32, 36, 40, 45, 50, 56, 63};
 
 // The hue groups: three brightnesses, each at three saturations; each row holds the five levels
 // a channel steps through, from its lowest to its highest.
+// clang-format off
 constexpr std::uint8_t hueLevels[9][5] = {
     {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
     {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
     {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
 };
+// clang-format on
 
 // Around the circle of 24 hues, starting at blue: red rises over the first four steps, holds
 // for eight, falls over four and stays low for eight; green and blue follow 8 and 16 steps later.
@@ -41,7 +46,8 @@ Palette BuildTitlePalette() {
     for (int group = 0; group < 9; ++group) {
         const std::uint8_t* level = hueLevels[group];
         for (int hue = 0; hue < 24; ++hue)
-            palette[32 + group * 24 + hue] = {level[RedStep(hue)], level[RedStep(hue - 8)], level[RedStep(hue - 16)]};
+            palette[32 + group * 24 + hue] = {level[RedStep(hue)], level[RedStep(hue - 8)],
+                                              level[RedStep(hue - 16)]};
     }
     return palette;  // 248..255 stay black
 }
@@ -62,7 +68,9 @@ const Palette& DefaultTitlePalette() {
     return palette;
 }
 
-const std::array<Rgb6, 16>& StandardColours() { return standardColours; }
+const std::array<Rgb6, 16>& StandardColours() {
+    return standardColours;
+}
 
 void SetScreenMode(Console& console, ScreenMode mode) {
     CheckBreak(console);
@@ -98,7 +106,8 @@ void ClearScreen(Console& console) {
 void SetColour(Console& console, int colour) {
     CheckBreak(console);
     Display& display = console.display;
-    if (!display.IsGraphics() || colour < 0 || colour > display.maxColour) Raise(ErrorKind::IllegalFunctionCall);
+    if (!display.IsGraphics() || colour < 0 || colour > display.maxColour)
+        Raise(ErrorKind::IllegalFunctionCall);
     display.currentColour = static_cast<std::uint8_t>(colour);
 }
 
@@ -112,8 +121,8 @@ void WriteColourRegister(Console& console, int index, int red, int green, int bl
     CheckBreak(console);
     Display& display = console.display;
     display.palette[static_cast<std::uint8_t>(index)] = {static_cast<std::uint8_t>(red & 63),
-                                                          static_cast<std::uint8_t>(green & 63),
-                                                          static_cast<std::uint8_t>(blue & 63)};
+                                                         static_cast<std::uint8_t>(green & 63),
+                                                         static_cast<std::uint8_t>(blue & 63)};
     display.Touch();
 }
 

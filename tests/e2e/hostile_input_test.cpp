@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/replay_run.hpp"
 #include "screen/codepage.hpp"
+#include "support/replay_run.hpp"
 
 namespace pelvorin {
 namespace {

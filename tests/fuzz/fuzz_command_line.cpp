@@ -80,9 +80,12 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
         if (!argument.starts_with("--")) {
             // Short options, one letter each, several after one dash: -h and -V.
             for (const char letter : argument.substr(1)) {
-                if (letter == 'h') options.help = true;
-                else if (letter == 'V') options.version = true;
-                else return std::nullopt;
+                if (letter == 'h')
+                    options.help = true;
+                else if (letter == 'V')
+                    options.version = true;
+                else
+                    return std::nullopt;
             }
             continue;
         }

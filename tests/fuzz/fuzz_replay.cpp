@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "replay/script.hpp"
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
+#include "replay/script.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/stops.hpp"
@@ -177,8 +177,10 @@ void PlayBytes(const std::uint8_t* data, std::size_t size) {
     // The stop texts with their line ends shown, for the report of a fault.
     std::string said;
     for (char c : host.ConsoleText()) said += c == '\n' ? std::string("\\n") : std::string(1, c);
-    const std::string_view labelLineReport = "\\nIllegal function call in line 1 of module PELVORIN at address ";
-    if (said.starts_with("\\n") && said.find(" in line 1 of module PELVORIN at address ") != std::string::npos) {
+    const std::string_view labelLineReport =
+        "\\nIllegal function call in line 1 of module PELVORIN at address ";
+    if (said.starts_with("\\n") &&
+        said.find(" in line 1 of module PELVORIN at address ") != std::string::npos) {
         if (!said.starts_with(labelLineReport)) Fail("an error report that keys alone cannot bring", said);
         if (!ctrlTPressed) Fail("the label line's error report without Ctrl+T", said);
     } else if (!said.starts_with("*Break*")) {

@@ -19,9 +19,9 @@
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
 #include "replay/script.hpp"
-#include "screen/stops.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "screen/stops.hpp"
 
 namespace {
 

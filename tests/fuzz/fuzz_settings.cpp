@@ -49,7 +49,8 @@ void CheckComplaints(const std::vector<std::string>& complaints, std::string_vie
     for (std::size_t i = 0; i < complaints.size(); ++i) {
         const std::string& said = complaints[i];
         if (i == mostLinesNamed) {
-            if (!said.starts_with("and ") || i + 1 != complaints.size()) Fail("a complaint past the most", said);
+            if (!said.starts_with("and ") || i + 1 != complaints.size())
+                Fail("a complaint past the most", said);
             return;
         }
         if (!said.starts_with("line ")) Fail("a complaint of another form", said);

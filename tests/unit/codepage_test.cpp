@@ -1,10 +1,10 @@
 // Typed text and the display's code page 437: what the window and the replay tool both type.
+#include "screen/codepage.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
-
-#include "screen/codepage.hpp"
 
 namespace pelvorin {
 namespace {
@@ -59,13 +59,13 @@ TEST(Printable, ControlBytesAndBrokenUtf8AreShownEscaped) {
     const Row rows[] = {
         {"plain text, ä and €", "plain text, ä and €"},
         {"hello \\x1b]0;pwned\\x07 \\x1b[2J", "hello \x1b]0;pwned\x07 \x1b[2J"},
-        {"a\\x00b", std::string("a\0b", 3)},           // a NUL does not cut the text short
-        {"line\\x0dend\\x0a", "line\rend\n"},      // a lone carriage return moves nothing
-        {"\\xff\\xfe!", "\xff\xfe!"},              // bytes that are not UTF-8
-        {"\\xed\\xa0\\x80", "\xED\xA0\x80"},    // a surrogate, byte by byte
-        {"\\xc2\\x9b", "\xC2\x9B"},                // the C1 control a terminal reads as ESC [
+        {"a\\x00b", std::string("a\0b", 3)},   // a NUL does not cut the text short
+        {"line\\x0dend\\x0a", "line\rend\n"},  // a lone carriage return moves nothing
+        {"\\xff\\xfe!", "\xff\xfe!"},          // bytes that are not UTF-8
+        {"\\xed\\xa0\\x80", "\xED\xA0\x80"},   // a surrogate, byte by byte
+        {"\\xc2\\x9b", "\xC2\x9B"},            // the C1 control a terminal reads as ESC [
         {"\\x7f", "\x7F"},
-        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},          // a real replacement character stays
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // a real replacement character stays
     };
     for (const Row& row : rows) EXPECT_EQ(Printable(row.text), row.expected) << row.expected;
 }

@@ -1,10 +1,10 @@
 // The line editor as a state machine: keys in, line, position, mode and events out.
+#include "screen/editor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "screen/editor.hpp"
 
 namespace pelvorin {
 namespace {

@@ -1,6 +1,8 @@
 // A script on the disk and the snapshots it asks for: only a regular file of a bounded size is
 // read, and a snapshot is written inside its folder, through no symbolic link, whatever was put
 // there between the check before the run and the write.
+#include "replay/script_file.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
-#include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
