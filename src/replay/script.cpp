@@ -20,6 +20,8 @@ std::string Lower(std::string_view text) {
 }
 
 // Enter, Esc, Backspace and Tab go by their scan codes, as the keyboard gives them: no text.
+// The first name of a key is the one NameOf writes; PrtSc, SysRq, Pause and Break, which hold
+// modifiers of their own, are KeyNamed's.
 struct NamedKey {
     const char* name;  // as a script writes it; read in any case
     std::uint8_t scan;
@@ -51,6 +53,25 @@ constexpr NamedKey namedKeys[] = {
     {"Alt", scan::Alt, 0},
     {"Shift", scan::LeftShift, 0},
 };
+
+// Other names the keys go by, read as the name beside them; NameOf never writes them.
+struct KeyAlias {
+    const char* alias;
+    const char* name;
+};
+
+constexpr KeyAlias keyAliases[] = {
+    {"Return", "Enter"}, {"Escape", "Esc"},    {"Insert", "Ins"},        {"Delete", "Del"},
+    {"PageUp", "PgUp"},  {"PageDown", "PgDn"}, {"PrintScreen", "PrtSc"}, {"Control", "Ctrl"},
+};
+
+// A key's name or a modifier in lower case, an alias as the name it stands for.
+std::string LowerName(std::string_view name) {
+    const std::string lower = Lower(name);
+    for (const KeyAlias& alias : keyAliases)
+        if (lower == Lower(alias.alias)) return Lower(alias.name);
+    return lower;
+}
 
 std::optional<KeyPress> NamedPress(const std::string& lower) {
     for (const NamedKey& key : namedKeys)
@@ -275,7 +296,7 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
     const std::vector<std::string_view> parts = SplitCombination(name);
     bool ctrl = false, alt = false, shift = false, keypad = false, released = false;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const std::string modifier = Lower(parts[i]);
+        const std::string modifier = LowerName(parts[i]);
         bool* held = modifier == "ctrl"      ? &ctrl
                      : modifier == "alt"     ? &alt
                      : modifier == "shift"   ? &shift
@@ -286,7 +307,7 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
         *held = true;
     }
     const std::string_view base = parts.back();
-    const std::string lower = Lower(base);
+    const std::string lower = LowerName(base);
     if (lower.starts_with("scan")) {
         const std::optional<KeyPress> press =
             RawPress(std::string_view(lower).substr(4),
@@ -308,9 +329,14 @@ std::optional<std::vector<KeyPress>> KeyNamed(std::string_view name) {
         const std::optional<KeyOfCharacter> key = KeyOf(static_cast<char>(std::tolower(base[0])));
         if (!key || key->shift) return std::nullopt;
         press.scan = key->scan;
-    } else if (lower == "break" || lower == "prtsc") {
-        if (!ctrl) return std::nullopt;
-        press.scan = lower == "break" ? scan::ScrollLock : scan::PrintScreen;
+    } else if (lower == "pause" || lower == "break") {
+        // The Pause key as the window gives it; Break is that key with Ctrl, the only way the PC
+        // gives it.
+        return std::vector<KeyPress>{PauseKeyPress(ctrl || lower == "break", alt, shift)};
+    } else if (lower == "prtsc" || lower == "sysrq") {
+        // SysRq is the Print Screen key with Alt.
+        press.scan = scan::PrintScreen;
+        alt = alt || lower == "sysrq";
     } else if (const std::optional<KeyPress> named = NamedPress(lower)) {
         press = *named;
         // With Ctrl or Alt a key types nothing.
@@ -336,15 +362,14 @@ std::string NameOf(const KeyPress& press) {
     if (const char32_t character = TypedCharacterOf(press); character && character != '#' && character != ' ')
         return Utf8Of(character);
     if (!press.keypad && !press.released) {
+        // The modifier keys hold themselves: Ctrl, not Ctrl+Ctrl; the Alt key pressed with Ctrl
+        // held is Ctrl+Alt.
         std::string held;
-        if (press.ctrl) held += "Ctrl+";
-        if (press.alt) held += "Alt+";
-        if (press.shift) held += "Shift+";
-        for (const std::string& base : BaseNamesOf(press.scan)) {
-            // The modifier keys hold themselves: Ctrl, not Ctrl+Ctrl.
-            for (const std::string& name : {base, held + base})
-                if (namesExactly(name)) return name;
-        }
+        if (press.ctrl && press.scan != scan::Ctrl) held += "Ctrl+";
+        if (press.alt && press.scan != scan::Alt) held += "Alt+";
+        if (press.shift && press.scan != scan::LeftShift) held += "Shift+";
+        for (const std::string& base : BaseNamesOf(press.scan))
+            if (namesExactly(held + base)) return held + base;
     }
     return RawName(press);
 }
@@ -511,7 +536,9 @@ Script ParseScript(std::string_view text) {
             if (rest.empty()) return fail("key needs at least one key name");
             for (std::string_view name = NextWord(rest); !name.empty(); name = NextWord(rest)) {
                 const std::optional<std::vector<KeyPress>> keys = KeyNamed(name);
-                if (!keys) return fail("unknown key name " + Quoted(name));
+                if (!keys)
+                    return fail("unknown key name " + Quoted(name) +
+                                " (the names are in pelvorin-replay(6), KEY NAMES)");
                 command.keys.insert(command.keys.end(), keys->begin(), keys->end());
             }
         } else if (word == "idle") {

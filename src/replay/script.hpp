@@ -4,15 +4,20 @@
 // limits below. Scripts are passed around (bug reports), so every mistake is reported with the
 // script's own bytes shown escaped and cut short (Printable).
 //
-//   key NAME...        presses keys: Enter Esc Backspace Tab Space Left Right Up Down Home End
-//                      PgUp PgDn Ins Del F1..F12 CapsLock NumLock ScrollLock Ctrl Alt Shift, a
-//                      single character (a, A, 7, &), or a combination with + (Ctrl+C,
-//                      Ctrl+Left, Ctrl+Break, Ctrl+NumLock, Ctrl+PrtSc, Ctrl+Alt+NumLock,
-//                      Shift+Tab, Alt+X, Alt+Keypad130 ...). ScanHH is the key with the PC scan
-//                      code HH (hex) exactly as a keyboard gave it: only the modifiers written
-//                      are held, Keypad+ marks a key of the numeric keypad, Release+ the key let
-//                      go, and :NNN is the code page 437 character it typed (Keypad+Scan47:55,
-//                      Release+Scan38, Scan27:132).
+//   key NAME...        presses keys, by names read in any case: Enter Esc Backspace Tab Space
+//                      Left Right Up Down Home End PgUp PgDn Ins Del F1..F12 CapsLock NumLock
+//                      ScrollLock Ctrl Alt Shift PrtSc; Return Escape Insert Delete PageUp
+//                      PageDown PrintScreen Control for the same; Pause as the window gives it
+//                      (Ctrl+NumLock), Break for Ctrl+Break, SysRq for Alt+PrtSc; a single
+//                      character (a, A, 7, &), or a combination with + (Ctrl+C, Ctrl+Left,
+//                      Ctrl+Break, Ctrl+NumLock, Ctrl+PrtSc, Ctrl+Alt+NumLock, Shift+Tab, Alt+X,
+//                      Alt+Keypad130 ...), a modifier key after the others held (Ctrl+Alt: the
+//                      Alt key with Ctrl held). ScanHH is the key with the PC scan code HH (hex)
+//                      exactly as a keyboard gave it: only the modifiers written are held,
+//                      Keypad+ marks a key of the numeric keypad, Release+ the key let go, and
+//                      :NNN is the code page 437 character it typed (Keypad+Scan47:55,
+//                      Release+Scan38, Scan27:132). The manual page pelvorin-replay(6) lists
+//                      them under KEY NAMES, where an unknown name's message points.
 //   type TEXT          the text as character keys (UTF-8 is typed as its code page 437 bytes);
 //                      the blanks around it are not part of it
 //   type "TEXT"        the same, exactly what stands between the quotes: blanks and # too;

@@ -207,6 +207,11 @@ void KeyboardState::Press(const KeyPress& key) {
     }
 }
 
+KeyPress PauseKeyPress(bool ctrl, bool alt, bool shift) {
+    return {
+        .scan = ctrl ? scan::ScrollLock : scan::NumLock, .ctrl = true, .alt = ctrl && alt, .shift = shift};
+}
+
 void KeyboardState::Leave() {
     leaving = true;
     breakRequested = true;

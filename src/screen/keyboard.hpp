@@ -61,6 +61,11 @@ struct KeyboardState {
     bool Pending() const { return paused | breakRequested | pauseToggleRequested | echoToggleRequested; }
 };
 
+// The press of the PC's Pause key with these modifiers held, as the PC gives it: alone (or with
+// Shift or Alt) it is the pause key, Ctrl+Num Lock; with Ctrl it is Break, Ctrl+Scroll Lock, and
+// Alt then stays held (Ctrl+Alt+Break, which the watch passes over).
+KeyPress PauseKeyPress(bool ctrl, bool alt, bool shift);
+
 // Hands a device's presses to the watch as a player's keystrokes reach it: in order, while
 // the queue has room (in the pause the watch queues nothing, so always), and none after one
 // that asks for the pause or the break, so that the game takes the request before the next

@@ -269,7 +269,8 @@ TEST(Script, MistakesStopTheToolWithStatusTwo) {
         const char* says;
     };
     const Case cases[] = {
-        {"unknown-key", "line 2: unknown key name \"Ctrl+Foo\""},
+        {"unknown-key",
+         "line 2: unknown key name \"Ctrl+Foo\" (the names are in pelvorin-replay(6), KEY NAMES)"},
         {"bad-clock", "line 1: clock"},
         {"no-such-script", "cannot read the script"},
     };

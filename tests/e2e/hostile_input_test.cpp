@@ -132,6 +132,7 @@ std::string FirstLine(const std::string& text) {
 }
 
 const std::string commands = " (key, type, ahead, idle, snap, clock)";
+const std::string keyNames = " (the names are in pelvorin-replay(6), KEY NAMES)";
 const std::string badName = "\" has a control character or a byte that is not UTF-8";
 
 // The cases, by what their scripts hold.
@@ -178,13 +179,13 @@ std::vector<Case> Cases() {
         {"escapes-command", escapes + " \x1b[2J\n", 2,
          "pelvorin-replay: {script}: line 1: unknown command \"\\x1b]0;pwned\\x07\"" + commands},
         {"escapes-key", "key Enter \x1b[2J\n", 2,
-         "pelvorin-replay: {script}: line 1: unknown key name \"\\x1b[2J\""},
+         "pelvorin-replay: {script}: line 1: unknown key name \"\\x1b[2J\"" + keyNames},
         {"escapes-snap", "snap " + escapes + ".png\n", 2,
          "pelvorin-replay: {script}: line 1: snap: the file name \"\\x1b]0;pwned\\x07.png" + badName},
         {"utf8-command", "\xC3\x28\n", 2,
          "pelvorin-replay: {script}: line 1: unknown command \"\\xc3(\"" + commands},
         {"utf8-key", "key \xFF\xFE\n", 2,
-         "pelvorin-replay: {script}: line 1: unknown key name \"\\xff\\xfe\""},
+         "pelvorin-replay: {script}: line 1: unknown key name \"\\xff\\xfe\"" + keyNames},
         {"utf8-snap",
          "snap \xC2\x9B"
          "2J.png\n",

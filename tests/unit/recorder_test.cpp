@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "game/game.hpp"
-#include "platform/headless/headless_host.hpp"
 #include "platform/demo/demo.hpp"
+#include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
+#include "platform/window/keys.hpp"
 #include "replay/script.hpp"
 #include "screen/console.hpp"
 #include "screen/stops.hpp"
@@ -173,6 +174,29 @@ TEST(Recorder, WritesOnlyLinesTheReaderTakesBackAsTheyCame) {
         EXPECT_EQ(read.commands[i].ahead, i > 1) << "the lines after the first come at once";
     }
     EXPECT_EQ(keys, presses);
+}
+
+TEST(Recorder, WritesTheModifierKeysEachOnceWithTheOthersHeld) {
+    // Ctrl, then Alt, then Shift held down in the window (HID's left Ctrl, Shift and Alt), and
+    // Alt let go: Ctrl+Alt is the Alt key with Ctrl held, not Ctrl+Alt+Alt.
+    KeyTranslator window;
+    window.KeyDown(0xE0, {.ctrl = true}, false, 0);
+    window.KeyDown(0xE2, {.ctrl = true, .leftAlt = true}, false, 0);
+    window.KeyDown(0xE1, {.ctrl = true, .leftAlt = true, .shift = true}, false, 0);
+    window.KeyUp(0xE2);
+    HeadlessHost host;
+    host.PushKeys({window.presses.begin(), window.presses.end()});
+    std::vector<std::string> lines;
+    Recorder recorder(host, [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    });
+    KeyboardState keyboard;
+    recorder.Poll({.mode = ScreenMode::Title}, keyboard);
+    ASSERT_EQ(lines, std::vector<std::string>{"key Ctrl Ctrl+Alt Ctrl+Alt+Shift Release+Scan38"});
+    const Script read = ParseScript(lines[0]);
+    ASSERT_EQ(read.commands.size(), 1u) << read.error;
+    EXPECT_EQ(read.commands[0].keys, std::vector<KeyPress>(window.presses.begin(), window.presses.end()));
 }
 
 // The window of a demo: it shows what it is given; the player presses a key at a given look,

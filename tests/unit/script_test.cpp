@@ -13,6 +13,9 @@
 namespace pelvorin::replay {
 namespace {
 
+// What a message about an unknown key name ends with.
+constexpr const char* whereTheNamesAre = " (the names are in pelvorin-replay(6), KEY NAMES)";
+
 std::vector<KeyPress> KeysOf(const std::string& line) {
     const Script script = ParseScript(line);
     EXPECT_EQ(script.error, "") << line;
@@ -96,10 +99,92 @@ TEST(ScriptWriter, KeysGoByTheirNamesWhereTheyHaveOne) {
         {"key Keypad+Scan47:55", {.scan = scan::Home, .character = '7', .keypad = true}},
         {"key Scan27:132", {.scan = 0x27, .character = 132}},
         {"key Shift+Scan36", {.scan = scan::RightShift, .shift = true}},
+        // The modifier keys hold themselves, and the others held come before them.
+        {"key Ctrl+Alt", {.scan = scan::Alt, .ctrl = true, .alt = true}},
+        {"key Alt+Ctrl", {.scan = scan::Ctrl, .ctrl = true, .alt = true}},
+        {"key Ctrl+Alt+Shift", {.scan = scan::LeftShift, .ctrl = true, .alt = true, .shift = true}},
+        // Alt by itself is let go again: held down, it has no other name.
+        {"key Alt+Scan38", {.scan = scan::Alt, .alt = true}},
+        {"key PrtSc", {.scan = scan::PrintScreen}},
+        {"key Alt+PrtSc", {.scan = scan::PrintScreen, .alt = true}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatCommand({.kind = Command::Kind::Keys, .keys = {c.press}}), c.expected)
             << Described(c.press);
+}
+
+TEST(ScriptReader, KeyNamesAndTheirAliasesInAnyCase) {
+    struct Case {
+        const char* name;
+        KeyPress press;
+        const char* written;  // NameOf of the press
+    };
+    const KeyPress pause{.scan = scan::NumLock, .ctrl = true},
+        ctrlBreak{.scan = scan::ScrollLock, .ctrl = true};
+    const KeyPress sysRq{.scan = scan::PrintScreen, .alt = true};
+    const Case cases[] = {
+        // The Pause key as the window gives it: Ctrl+Num Lock, and Break with Ctrl.
+        {"Pause", pause, "Ctrl+NumLock"},
+        {"pAUSE", pause, "Ctrl+NumLock"},
+        {"Alt+Pause", pause, "Ctrl+NumLock"},
+        {"Shift+Pause", {.scan = scan::NumLock, .ctrl = true, .shift = true}, "Ctrl+Shift+NumLock"},
+        {"Ctrl+Pause", ctrlBreak, "Ctrl+Break"},
+        {"Ctrl+Alt+Pause", {.scan = scan::ScrollLock, .ctrl = true, .alt = true}, "Ctrl+Alt+Break"},
+        // Break is the Pause key with Ctrl, whether the Ctrl is written or not.
+        {"Break", ctrlBreak, "Ctrl+Break"},
+        {"break", ctrlBreak, "Ctrl+Break"},
+        {"Ctrl+Break", ctrlBreak, "Ctrl+Break"},
+        {"Alt+Break", {.scan = scan::ScrollLock, .ctrl = true, .alt = true}, "Ctrl+Alt+Break"},
+        // Print Screen, and SysRq, the same key with Alt.
+        {"PrtSc", {.scan = scan::PrintScreen}, "PrtSc"},
+        {"PrintScreen", {.scan = scan::PrintScreen}, "PrtSc"},
+        {"Ctrl+PrtSc", {.scan = scan::PrintScreen, .ctrl = true}, "Ctrl+PrtSc"},
+        {"SysRq", sysRq, "Alt+PrtSc"},
+        {"SYSRQ", sysRq, "Alt+PrtSc"},
+        {"Alt+SysRq", sysRq, "Alt+PrtSc"},
+        {"Ctrl+SysRq", {.scan = scan::PrintScreen, .ctrl = true, .alt = true}, "Ctrl+Alt+PrtSc"},
+        // The longer names, for keys and modifiers alike.
+        {"Return", {.scan = scan::Enter}, "Enter"},
+        {"RETURN", {.scan = scan::Enter}, "Enter"},
+        {"enter", {.scan = scan::Enter}, "Enter"},
+        {"Escape", {.scan = scan::Esc}, "Esc"},
+        {"esc", {.scan = scan::Esc}, "Esc"},
+        {"Insert", {.scan = scan::Ins}, "Ins"},
+        {"Delete", {.scan = scan::Del}, "Del"},
+        {"Shift+Delete", {.scan = scan::Del, .shift = true}, "Shift+Del"},
+        {"PageUp", {.scan = scan::PgUp}, "PgUp"},
+        {"pagedown", {.scan = scan::PgDn}, "PgDn"},
+        {"Ctrl+PageDown", {.scan = scan::PgDn, .ctrl = true}, "Ctrl+PgDn"},
+        {"BACKSPACE", {.scan = scan::Backspace}, "Backspace"},
+        {"space", {.scan = scan::Space, .character = ' '}, "Space"},
+        {"Control", {.scan = scan::Ctrl, .ctrl = true}, "Ctrl"},
+        {"Control+C", {.scan = 0x2E, .ctrl = true}, "Ctrl+C"},
+        {"control+alt+delete", {.scan = scan::Del, .ctrl = true, .alt = true}, "Ctrl+Alt+Del"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyNamed(c.name), std::vector<KeyPress>{c.press}) << c.name;
+        EXPECT_EQ(NameOf(c.press), c.written) << c.name;
+        EXPECT_EQ(KeysOf(std::string("key ") + c.name), std::vector<KeyPress>{c.press}) << c.name;
+    }
+}
+
+TEST(ScriptWriter, AModifierKeyIsNamedWithTheOthersHeldAndNoneTwice) {
+    // Every modifier key with every set of Ctrl, Alt and Shift held, as a recording meets them.
+    for (const std::uint8_t key : {scan::Ctrl, scan::Alt, scan::LeftShift})
+        for (int flags = 0; flags < 8; ++flags) {
+            const KeyPress press{
+                .scan = key, .ctrl = (flags & 1) != 0, .alt = (flags & 2) != 0, .shift = (flags & 4) != 0};
+            const std::string name = NameOf(press);
+            EXPECT_EQ(KeyNamed(name), std::vector<KeyPress>{press}) << name << " for " << Described(press);
+            const auto times = [&](std::string_view word) {
+                int count = 0;
+                for (std::size_t at = name.find(word); at != std::string::npos; at = name.find(word, at + 1))
+                    ++count;
+                return count;
+            };
+            const int ctrls = times("Ctrl"), alts = times("Alt"), shifts = times("Shift");
+            EXPECT_TRUE(ctrls <= 1 && alts <= 1 && shifts <= 1) << name << " for " << Described(press);
+        }
 }
 
 TEST(ScriptWriter, EveryByteTheGameCanReceiveComesBackThroughALine) {
@@ -151,7 +236,7 @@ TEST(ScriptReader, HashAfterABlankStartsACommentOnEveryLine) {
     for (const Case& c : cases) {
         const Script script = ParseScript(c.line);
         if (std::string(c.line) == "key 4 5#") {
-            EXPECT_EQ(script.error, "line 1: unknown key name \"5#\"");
+            EXPECT_EQ(script.error, "line 1: unknown key name \"5#\"" + std::string(whereTheNamesAre));
             continue;
         }
         ASSERT_EQ(script.error, "") << c.line;
@@ -172,7 +257,7 @@ TEST(ScriptReader, HashAfterABlankStartsACommentOnEveryLine) {
 TEST(ScriptReader, MistakesNameTheLineAndWhatIsWrong) {
     struct Case {
         const char* script;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {"key Enter\ntype\n", "line 2: type needs a text (in quotes for blanks at its ends or a #)"},
@@ -183,9 +268,13 @@ TEST(ScriptReader, MistakesNameTheLineAndWhatIsWrong) {
         {"type \"\"", "line 1: type: \"\" types no key"},  // a key line without keys
         {"type \xE2\x82\xAC", "line 1: cannot type \"\xE2\x82\xAC\": no code page 437 key for it"},
         {"ahead idle 3", "line 1: ahead goes before key or type"},
-        {"key Scan1G", "line 1: unknown key name \"Scan1G\""},
-        {"key Scan1C:256", "line 1: unknown key name \"Scan1C:256\""},
-        {"key Keypad+Enter", "line 1: unknown key name \"Keypad+Enter\""},
+        {"key Scan1G", "line 1: unknown key name \"Scan1G\"" + std::string(whereTheNamesAre)},
+        {"key Scan1C:256", "line 1: unknown key name \"Scan1C:256\"" + std::string(whereTheNamesAre)},
+        {"key Keypad+Enter", "line 1: unknown key name \"Keypad+Enter\"" + std::string(whereTheNamesAre)},
+        // An alias is the name it stands for: Ctrl twice, and Pause or Break let go.
+        {"key Control+Ctrl+C", "line 1: unknown key name \"Control+Ctrl+C\"" + std::string(whereTheNamesAre)},
+        {"key Release+Pause", "line 1: unknown key name \"Release+Pause\"" + std::string(whereTheNamesAre)},
+        {"key Keypad+Break", "line 1: unknown key name \"Keypad+Break\"" + std::string(whereTheNamesAre)},
         {"idle\n", "line 1: idle needs a number of polls, 0 or more, not \"\""},
         {"clock 25:00:00.00", "line 1: clock needs a time of day HH:MM:SS.CC, not \"25:00:00.00\""},
         {"press Enter", "line 1: unknown command \"press\" (key, type, ahead, idle, snap, clock)"},
@@ -336,9 +425,9 @@ TEST(ScriptReader, MessagesShowTheScriptsBytesEscapedAndCutShort) {
         {"\xC3\x28 key", "line 1: unknown command \"\\xc3(\" (key, type, ahead, idle, snap, clock)"},
         {longWord,
          "line 1: unknown command \"" + std::string(40, 'x') + "…\" (key, type, ahead, idle, snap, clock)"},
-        {"key Enter \x1b[2J", "line 1: unknown key name \"\\x1b[2J\""},
-        {"key \xC3", "line 1: unknown key name \"\\xc3\""},
-        {"key " + longWord, "line 1: unknown key name \"" + std::string(40, 'x') + "…\""},
+        {"key Enter \x1b[2J", "line 1: unknown key name \"\\x1b[2J\"" + std::string(whereTheNamesAre)},
+        {"key \xC3", "line 1: unknown key name \"\\xc3\"" + std::string(whereTheNamesAre)},
+        {"key " + longWord, "line 1: unknown key name \"" + std::string(40, 'x') + "…\"" + whereTheNamesAre},
         {"type a\x1b[2J", "line 1: cannot type \"\\x1b\": no code page 437 key for it"},
         {"type \xE2\x82", "line 1: cannot type \"\\xe2\\x82\": no code page 437 key for it"},
         {"idle \x1b[2J", "line 1: idle needs a number of polls, 0 or more, not \"\\x1b[2J\""},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/window/keys.hpp"
+#include "replay/script.hpp"
 #include "screen/keyboard.hpp"
 
 namespace pelvorin {
@@ -189,6 +190,31 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlPrintScreenEchoes", {Down(usage::PrintScreen, ctrl)}, {Ext(114)}, false, false, true},
         KeyCase{"CtrlKeypadStarEchoes", {Down(usage::KeypadStar, ctrl)}, {Ext(114)}, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyEvents, ThePauseKeyIsTheScriptsPauseWithTheSameKeysHeld) {
+    // So that `key Pause` in a script is the same game as the Pause key in the window.
+    struct Case {
+        const char* name;
+        KeyModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Pause", none},
+        {"Shift+Pause", shift},
+        {"Alt+Pause", leftAlt},
+        {"Alt+Pause", rightAlt},
+        {"Ctrl+Pause", ctrl},
+        {"Ctrl+Shift+Pause", ctrlShift},
+        {"Ctrl+Alt+Pause", ctrlAlt},
+        {"Break", ctrl},
+    };
+    for (const Case& c : cases) {
+        KeyTranslator translator;
+        translator.KeyDown(usage::Pause, c.modifiers, false, 0);
+        translator.Flush();
+        const std::vector<KeyPress> pressed(translator.presses.begin(), translator.presses.end());
+        EXPECT_EQ(pressed, replay::KeyNamed(c.name)) << c.name;
+    }
+}
 
 TEST(KeyEvents, EveryLetterKeyMakesItsControlCodeWithCtrl) {
     // HID numbers the letters alphabetically; the PC keyboard by their place on the keys.

@@ -79,10 +79,7 @@ void KeyTranslator::KeyDown(int key, KeyModifiers modifiers, bool repeat, char l
     press.shift = modifiers.shift;
     if (key == usage::Pause) {
         // With Ctrl the PC's Pause key is Break; alone it is the pause key, Ctrl+Num Lock.
-        press.scan = modifiers.ctrl ? scan::ScrollLock : scan::NumLock;
-        press.alt = modifiers.ctrl && alt;
-        press.ctrl = true;
-        Emit(press);
+        Emit(PauseKeyPress(modifiers.ctrl, alt, modifiers.shift));
         return;
     }
     press.scan = PcScanOfUsage(key);
