@@ -17,6 +17,8 @@
 #include "game/options.hpp"
 #include "game/settings.hpp"
 #include "platform/sdl/sdl_host.hpp"
+#include "platform/window/screenshot.hpp"
+#include "platform/window/screenshot_path.hpp"
 #include "replay/demo.hpp"
 #include "replay/feed.hpp"
 #include "replay/recorder.hpp"
@@ -63,6 +65,25 @@ std::string RecordingHeader() {
     std::string version = pelvorin::VersionText();
     if (!version.empty() && version.back() == '\n') version.pop_back();
     return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
+}
+
+// The window's screenshot key: the screen into the player's pictures folder, its path on
+// standard output; what became of it, for the window's title.
+std::string TakeScreenshot(const pelvorin::Frame& frame) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const char* home = std::getenv("HOME");
+    std::string error;
+    const auto path = pelvorin::SaveScreenshot(
+        frame, pelvorin::PicturesFolder(std::getenv("XDG_CONFIG_HOME"), home), local, &error);
+    if (!path) {
+        Complain(error);
+        return error;
+    }
+    std::printf("%s\n", path->c_str());
+    std::fflush(stdout);
+    return "saved " + pelvorin::HomeShortened(*path, home);
 }
 
 struct FileCloser {
@@ -159,6 +180,7 @@ int main(int argc, char* argv[]) {
     }
 
     pelvorin::SdlHost host(PlanOf(read.settings, options));
+    host.TakeScreenshotsWith(TakeScreenshot);
     if (auto failure = host.Start()) {
         Complain(*failure);
         return 1;
