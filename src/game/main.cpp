@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,22 @@ std::string RecordingHeader() {
     return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
 }
 
+// A line on standard output, which nobody may be reading any more (a pipe whose reader has
+// gone): lost then, without the signal that would end the game.
+void Say(const std::string& line) {
+    sigset_t brokenPipe, before;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+    // The write's signal is this thread's, held back: taken here, unseen.
+    const timespec now{};
+    while (sigtimedwait(&brokenPipe, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 // The window's screenshot key: the screen into the player's pictures folder, its path on
 // standard output; what became of it, for the window's title.
 std::string TakeScreenshot(const pelvorin::Frame& frame) {
@@ -81,8 +98,7 @@ std::string TakeScreenshot(const pelvorin::Frame& frame) {
         Complain(error);
         return error;
     }
-    std::printf("%s\n", path->c_str());
-    std::fflush(stdout);
+    Say(path->string());
     return "saved " + pelvorin::HomeShortened(*path, home);
 }
 

@@ -1065,8 +1065,33 @@ screenshot)
     wait_exit 10
     [ "$status" -eq 0 ] || fail "exit status $status, not 0"
     expect_nothing_left
-    expect_quiet "two shots"
+    expect_quiet "the shots"
     [ "$(ls "$shots" | wc -l)" -eq 3 ] || fail "beside the shots: $(ls "$shots")"
+
+    # Nobody reading standard output any more (a pipe whose reader has gone): the shot is
+    # saved all the same, and the game plays on.
+    env -u WAYLAND_DISPLAY "$mark" XDG_CONFIG_HOME="$work/config" HOME="$work/home" "$game" \
+        > >(exec true) 2>"$work/stderr" &
+    game_pid=$!
+    window=$("$xprobe" window Pelvorin 10000) || fail "no window"
+    xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+    go_to angle-prompt
+    sleep 0.2 # the reader is long gone
+    xdotool key ctrl+alt+s
+    for _ in $(seq 100); do
+        [ "$(ls "$shots" | wc -l)" -eq 4 ] && break
+        sleep 0.05
+    done
+    [ "$(ls "$shots" | wc -l)" -eq 4 ] || fail "no shot with standard output closed"
+    xdotool type 90
+    xdotool key Return
+    expect_screen miss.png
+    kill -s TERM "$game_pid"
+    wait_exit 10
+    [ "$status" -eq 0 ] || fail "standard output closed: exit status $status, not 0"
+    expect_nothing_left
+    expect_quiet "standard output closed"
+    echo "standard output closed: the shot saved, the game played on"
 
     # A pictures folder that cannot be written: one line that says why, and the game plays on.
     # Root writes where chmod says it may not: for root, a file where the Pelvorin folder goes.
