@@ -51,11 +51,12 @@ for deb in "${debs[@]}"; do
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$(basename "$deb") is not for $arch"
 done
 # Playing needs SDL2, the X and Wayland client libraries (which SDL2 depends on itself; the
-# window talks to them too) and the C and C++ runtime only; libpng is the replay tool's.
+# window talks to them too), libpng for the screenshot key's pictures and the C and C++ runtime
+# only.
 depends=$(dpkg-deb -f "${debs[0]}" Depends)
 for dependency in $(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/ //g'); do
   case "$dependency" in
-    libc6 | libgcc-s1 | libstdc++6 | libsdl2-2.0-0 | libx11-6 | libwayland-client0) ;;
+    libc6 | libgcc-s1 | libstdc++6 | libsdl2-2.0-0 | libx11-6 | libwayland-client0 | libpng16-16) ;;
     *) fail "pelvorin depends on $dependency ($depends)" ;;
   esac
 done

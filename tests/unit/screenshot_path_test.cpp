@@ -1,5 +1,6 @@
 // Where the screenshot key puts its picture: the pictures folder as xdg-user-dir finds it, the
-// name of the second taken, and a file of its own for every shot.
+// name of the second taken, and a file of its own for every shot; and the picture itself, the
+// replay's snapshot of the screen.
 #include "platform/window/screenshot_path.hpp"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,27 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "apps/desktop/screenshot.hpp"
+#include "snapshot/snapshot.hpp"
 
 namespace pelvorin {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A local time, as the calendar writes it.
+std::tm At(int year, int month, int day, int hour, int minute, int second) {
+    std::tm time{};
+    time.tm_year = year - 1900;
+    time.tm_mon = month - 1;
+    time.tm_mday = day;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_sec = second;
+    return time;
+}
 
 TEST(PicturesDirIn, ReadAsXdgUserDirReadsIt) {
     struct Row {
@@ -88,27 +105,36 @@ TEST_F(ScreenshotPathTest, ThePicturesFolderFromTheUsersFoldersFileElseTheHomesP
     EXPECT_FALSE(PicturesFolder(config.c_str(), "")) << "an empty home";
 }
 
+TEST(HomeShortened, TheHomeAsATilde) {
+    struct Row {
+        const char* path;
+        const char* home;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"/home/p/Kuvat/Pelvorin/a.png", "/home/p", "~/Kuvat/Pelvorin/a.png"},
+        {"/home/p/Kuvat/a.png", "/home/p/", "~/Kuvat/a.png"},
+        {"/home/p", "/home/p", "~"},
+        {"/home/pp/a.png", "/home/p", "/home/pp/a.png"},
+        {"/srv/kuvat/a.png", "/home/p", "/srv/kuvat/a.png"},
+        {"/home/p/a.png", "", "/home/p/a.png"},
+        {"/home/p/a.png", nullptr, "/home/p/a.png"},
+        {"/a.png", "/", "/a.png"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.shown, HomeShortened(row.path, row.home))
+            << row.path << " in " << (row.home ? row.home : "no home");
+}
+
 TEST(ScreenshotName, TheLocalTimeToTheSecondThenANumber) {
-    std::tm time{};
-    time.tm_year = 2024 - 1900;
-    time.tm_mon = 2;
-    time.tm_mday = 5;
-    time.tm_hour = 7;
-    time.tm_min = 8;
-    time.tm_sec = 9;
+    const std::tm time = At(2024, 3, 5, 7, 8, 9);
     EXPECT_EQ("pelvorin-20240305-070809.png", ScreenshotName(time));
     EXPECT_EQ("pelvorin-20240305-070809-2.png", ScreenshotName(time, 2));
     EXPECT_EQ("pelvorin-20240305-070809-13.png", ScreenshotName(time, 13));
 }
 
 TEST_F(ScreenshotPathTest, EveryShotGetsAFileOfItsOwnAndNoneIsOverwritten) {
-    std::tm time{};
-    time.tm_year = 125;
-    time.tm_mon = 11;
-    time.tm_mday = 31;
-    time.tm_hour = 23;
-    time.tm_min = 59;
-    time.tm_sec = 58;
+    const std::tm time = At(2025, 12, 31, 23, 59, 58);
     const fs::path pictures = home / "Kuvat", folder = pictures / "Pelvorin";
     // One there already, the first of the second: kept as it was.
     Write(folder / "pelvorin-20251231-235958.png", "an older shot");
@@ -139,6 +165,52 @@ TEST_F(ScreenshotPathTest, EveryShotGetsAFileOfItsOwnAndNoneIsOverwritten) {
     std::string error;
     EXPECT_FALSE(CreateScreenshotFile(home / "blocked", time, &error));
     EXPECT_NE(std::string::npos, error.find((home / "blocked" / "Pelvorin").string())) << error;
+}
+
+// A screen of the title mode's size with every colour of a palette in it.
+struct Screen {
+    Palette palette{};
+    std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(320 * 200);
+    Screen() {
+        for (int i = 0; i < 256; ++i)
+            palette[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4),
+                          static_cast<std::uint8_t>(63 - i % 64)};
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+    }
+    Frame View() const { return {pixels.data(), 320, 200, &palette, 1, ScreenMode::Title}; }
+};
+
+TEST_F(ScreenshotPathTest, AScreenshotIsTheSnapshotOfTheScreenInAFileOfItsOwn) {
+    const Screen screen;
+    const fs::path snapshot = home / "snapshot.png";
+    ASSERT_TRUE(WritePng(screen.View(), snapshot.string()));
+    const std::tm time = At(2026, 12, 26, 10, 15, 0);
+    const fs::path folder = home / "Kuvat" / "Pelvorin";
+    for (const char* name : {"pelvorin-20261226-101500.png", "pelvorin-20261226-101500-2.png"}) {
+        std::string error;
+        const auto saved = SaveScreenshot(screen.View(), home / "Kuvat", time, &error);
+        ASSERT_TRUE(saved) << error;
+        EXPECT_EQ(folder / name, *saved);
+        EXPECT_EQ(Read(snapshot), Read(*saved)) << name;
+    }
+}
+
+TEST_F(ScreenshotPathTest, AScreenshotThatCannotBeSavedSaysWhyAndLeavesNoFile) {
+    const Screen screen;
+    const std::tm time{};
+    std::string error;
+    // A file where the Pelvorin folder should be.
+    Write(home / "blocked" / "Pelvorin", "not a folder");
+    EXPECT_FALSE(SaveScreenshot(screen.View(), home / "blocked", time, &error));
+    EXPECT_NE(std::string::npos, error.find((home / "blocked" / "Pelvorin").string())) << error;
+    // No home, so no pictures folder.
+    EXPECT_FALSE(SaveScreenshot(screen.View(), std::nullopt, time, &error));
+    EXPECT_NE(std::string::npos, error.find("HOME is not set")) << error;
+    // The file made, but no picture to write into it: taken away again.
+    EXPECT_FALSE(SaveScreenshot(Frame{}, home / "Kuvat", time, &error));
+    EXPECT_NE(std::string::npos, error.find("cannot save the screenshot")) << error;
+    EXPECT_TRUE(fs::is_empty(home / "Kuvat" / "Pelvorin"));
 }
 
 }  // namespace

@@ -14,11 +14,11 @@ namespace {
 
 // USB HID usages, by which the window system numbers its keys.
 namespace usage {
-constexpr int A = 0x04, B = 0x05, C = 0x06, E = 0x08, I = 0x0C, N = 0x11, Q = 0x14, X = 0x1B, Y = 0x1C,
-              Two = 0x1F, Return = 0x28, Comma = 0x36, KeypadPeriod = 0x63, Quote = 0x34, F11 = 0x44,
-              PrintScreen = 0x46, ScrollLock = 0x47, Pause = 0x48, Home = 0x4A, Delete = 0x4C, NumLock = 0x53,
-              KeypadStar = 0x55, KeypadEnter = 0x58, Keypad1 = 0x59, Keypad2 = 0x5A, Keypad4 = 0x5C,
-              Keypad7 = 0x5F, LeftShift = 0xE1, LeftAlt = 0xE2, RightAlt = 0xE6;
+constexpr int A = 0x04, B = 0x05, C = 0x06, E = 0x08, I = 0x0C, N = 0x11, Q = 0x14, S = 0x16, X = 0x1B,
+              Y = 0x1C, Two = 0x1F, Return = 0x28, Comma = 0x36, KeypadPeriod = 0x63, Quote = 0x34,
+              F11 = 0x44, PrintScreen = 0x46, ScrollLock = 0x47, Pause = 0x48, Home = 0x4A, Delete = 0x4C,
+              NumLock = 0x53, KeypadStar = 0x55, KeypadEnter = 0x58, Keypad1 = 0x59, Keypad2 = 0x5A,
+              Keypad4 = 0x5C, Keypad7 = 0x5F, LeftShift = 0xE1, LeftAlt = 0xE2, RightAlt = 0xE6;
 }
 
 constexpr KeyModifiers none{};
@@ -69,6 +69,7 @@ struct Seen {
     bool pauseRequested = false;
     bool echoRequested = false;
     int fullscreenToggles = 0;
+    int screenshots = 0;
 };
 
 Seen Play(const std::vector<Event>& events) {
@@ -101,6 +102,7 @@ Seen Play(const std::vector<Event>& events) {
     seen.pauseRequested = keyboard.pauseToggleRequested;
     seen.echoRequested = keyboard.echoToggleRequested;
     seen.fullscreenToggles = translator.fullscreenToggles;
+    seen.screenshots = translator.screenshots;
     return seen;
 }
 
@@ -110,6 +112,7 @@ struct KeyCase {
     std::vector<std::string> keys;
     bool breakRequested = false, pauseRequested = false, echoRequested = false;
     int fullscreenToggles = 0;
+    int screenshots = 0;
 };
 
 class KeyEvents : public ::testing::TestWithParam<KeyCase> {};
@@ -122,6 +125,7 @@ TEST_P(KeyEvents, ReachTheGameAsThePcKeyboardGaveThem) {
     EXPECT_EQ(seen.pauseRequested, row.pauseRequested);
     EXPECT_EQ(seen.echoRequested, row.echoRequested);
     EXPECT_EQ(seen.fullscreenToggles, row.fullscreenToggles);
+    EXPECT_EQ(seen.screenshots, row.screenshots);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,6 +189,34 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlScrollLockIsBreak", {Down(usage::ScrollLock, ctrl)}, {}, true},
         KeyCase{"CtrlAltBIsBreak", {Down(usage::B, ctrlAlt)}, {}, true},
         KeyCase{"CtrlAltBTypingOnAnAltGrLayoutIsNoBreak", {Down(usage::B, ctrlAlt), Text("{")}, {"{"}},
+        // The window's screenshot key: counted for the window, never the game's. Dvorak puts S
+        // where the PC has ;, and O where it has S.
+        KeyCase{.name = "CtrlAltSIsAScreenshot",
+                .events = {Down(usage::S, ctrlAlt)},
+                .keys = {},
+                .screenshots = 1},
+        KeyCase{.name = "CtrlAltShiftSIsAScreenshot",
+                .events = {Down(usage::S, {.ctrl = true, .leftAlt = true, .shift = true})},
+                .keys = {},
+                .screenshots = 1},
+        KeyCase{.name = "CtrlAltSByTheLayoutsLetter",
+                .events = {Down(0x33, ctrlAlt, 's')},
+                .keys = {},
+                .screenshots = 1},
+        KeyCase{"CtrlAltOnTheSKeyOfAnotherLetter", {Down(usage::S, ctrlAlt, 'o')}, {}},
+        KeyCase{.name = "CtrlAltSHeldIsOneScreenshot",
+                .events = {Down(usage::S, ctrlAlt), Repeat(usage::S, ctrlAlt), Repeat(usage::S, ctrlAlt)},
+                .keys = {},
+                .screenshots = 1},
+        KeyCase{.name = "CtrlAltSPressedTwiceIsTwo",
+                .events = {Down(usage::S, ctrlAlt), Up(usage::S), Down(usage::S, ctrlAlt)},
+                .keys = {},
+                .screenshots = 2},
+        KeyCase{"CtrlAltSTypingOnAnAltGrLayoutIsNoScreenshot",
+                {Down(usage::S, ctrlAlt), Text("\u00df")},
+                {Byte(225)}},
+        KeyCase{"CtrlSIsTheGamesOwn", {Down(usage::S, ctrl)}, {Byte(19)}},
+        KeyCase{"AltSIsTheGamesOwn", {Down(usage::S, leftAlt), Text("s")}, {Ext(0x1F)}},
         KeyCase{"PauseAloneIsThePauseKey", {Down(usage::Pause)}, {}, false, true},
         KeyCase{"CtrlNumLockIsThePauseKey", {Down(usage::NumLock, ctrl)}, {}, false, true},
         KeyCase{"CtrlPrintScreenEchoes", {Down(usage::PrintScreen, ctrl)}, {Ext(114)}, false, false, true},

@@ -21,7 +21,8 @@ using std::chrono::seconds;
 using Time = WindowHost::Time;
 
 // USB HID usages of the keys the cases press.
-constexpr int returnKey = 0x28, pauseKey = 0x48, numLockKey = 0x53;
+constexpr int returnKey = 0x28, pauseKey = 0x48, numLockKey = 0x53, sKey = 0x16;
+constexpr KeyModifiers ctrlAlt{.ctrl = true, .leftAlt = true};
 constexpr int DigitUsage(char digit) {
     return digit == '0' ? 0x27 : 0x1E + (digit - '1');
 }
@@ -48,6 +49,9 @@ public:
     int forever = 0;                         // waits that would never have ended
     int beeps = 0;
     int fullscreenToggles = 0;
+    // The notes the title showed, in turn, with when each came ("": the name alone again).
+    std::vector<std::string> notes;
+    std::vector<Time> notedAt;
 
     void Arrive(Time at, std::function<void(KeyTranslator&)> event) {
         arrivals.push_back({at, std::move(event)});
@@ -95,6 +99,10 @@ private:
     bool PlayerLeft() const override { return left; }
     void ToggleFullscreen() override { ++fullscreenToggles; }
     void SoundBeep() override { ++beeps; }
+    void ShowInTitle(std::string_view note) override {
+        notes.emplace_back(note);
+        notedAt.push_back(now);
+    }
 };
 
 // The game waiting for a key as its prompts do, honouring the pause and the break.
@@ -293,6 +301,50 @@ TEST_F(WindowLoopTest, AltEnterSwitchesFullScreenAndIsNoKeyOfTheGame) {
     Poll();
     EXPECT_EQ(window.fullscreenToggles, 1);
     EXPECT_TRUE(keyboard.Empty());
+}
+
+TEST_F(WindowLoopTest, CtrlAltSSavesTheScreenAndItsNoteStaysTwoSecondsEvenAtAPrompt) {
+    std::vector<std::uint64_t> saved;
+    window.TakeScreenshotsWith([&](const Frame& frame) {
+        EXPECT_EQ(frame.pixels, console.display.pixels.data());
+        saved.push_back(frame.version);
+        return "saved " + std::to_string(saved.size());
+    });
+    DrawAndPoll();
+    const Time shot = window.now + seconds(5);
+    window.Press(shot, sKey, {}, ctrlAlt);
+    Poll();  // asleep at the prompt until the key
+    EXPECT_EQ(saved, std::vector<std::uint64_t>{console.display.version});
+    EXPECT_EQ(window.notes, std::vector<std::string>{"saved 1"});
+    EXPECT_TRUE(keyboard.Empty()) << "the game saw the screenshot key";
+    // Another shot while the note shows: its own note, for two seconds from then.
+    const Time again = shot + milliseconds(1500);
+    window.Press(again, sKey, {}, ctrlAlt);
+    Poll();
+    ASSERT_TRUE(window.waits.back().has_value());
+    EXPECT_EQ(*window.waits.back(), shot + noteShown) << "the sleep is bounded by the note's end";
+    EXPECT_EQ(window.now, again);
+    Poll();
+    ASSERT_TRUE(window.waits.back().has_value());
+    EXPECT_EQ(*window.waits.back(), again + noteShown);
+    EXPECT_EQ(window.notes, (std::vector<std::string>{"saved 1", "saved 2", ""}));
+    EXPECT_EQ(window.notedAt.back(), again + noteShown);
+    // No note left: the sleep is the prompt's, without end.
+    const int forever = window.forever;
+    Poll();
+    EXPECT_EQ(window.forever, forever + 1);
+    EXPECT_EQ(window.notes.size(), 3u);
+}
+
+TEST_F(WindowLoopTest, WithoutAScreenshotTakerCtrlAltSDoesNothing) {
+    DrawAndPoll();
+    window.Press(window.now, sKey, {}, ctrlAlt);
+    Poll();
+    EXPECT_TRUE(keyboard.Empty());
+    EXPECT_TRUE(window.notes.empty());
+    const int forever = window.forever;
+    Poll();
+    EXPECT_EQ(window.forever, forever + 1);
 }
 
 TEST_F(WindowLoopTest, OncePlayerHasLeftTheGameIsToldOnceAndNothingWaits) {

@@ -5,7 +5,8 @@
 #
 # Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, destroyed,
 # display-lost, read-only-home, signal, alternative-break, identity, no-display, record-and-play,
-# record-and-play-refused, options, settings, filters, layouts, wake-ups, desktops, wayland.
+# record-and-play-refused, options, settings, filters, layouts, wake-ups, desktops, wayland,
+# screenshot.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
@@ -1134,6 +1135,128 @@ wayland)
         expect_quiet "Wayland ($socket) and X"
         echo "Wayland ($socket) and X: the game plays on X"
     done
+    ;;
+screenshot)
+    # Ctrl+Alt+S: the screen, byte for byte as pelvorin-replay snaps it, in the pictures folder
+    # that user-dirs.dirs names; its path on standard output and for two seconds in the title.
+    run_replay play.replay
+    start_x
+    mkdir -p "$work/config" "$work/home"
+    printf 'XDG_PICTURES_DIR="$HOME/Kuvat"\n' >"$work/config/user-dirs.dirs"
+    shots=$work/home/Kuvat/Pelvorin
+    # shoot [TIMES]: Ctrl+Alt+S at once that many times (once if not given); the shots' paths,
+    # each a line of standard output, in $shot (the last) and $shot_before (the one before).
+    shoot() {
+        local lines=$(($(wc -l <"$work/stdout") + ${1:-1})) n
+        pressed=$(date +%s%N)
+        xdotool key $(printf 'ctrl+alt+s %.0s' $(seq "${1:-1}"))
+        for _ in $(seq 100); do
+            [ "$(wc -l <"$work/stdout")" -ge "$lines" ] && break
+            sleep 0.05
+        done
+        [ "$(wc -l <"$work/stdout")" -eq "$lines" ] || fail "$(wc -l <"$work/stdout") lines on standard output, not $lines"
+        for n in $(seq $((lines - ${1:-1} + 1)) "$lines"); do
+            shot_before=${shot:-} shot=$(sed -n "${n}p" "$work/stdout")
+            [[ $shot == "$shots"/pelvorin-[0-9]*-[0-9]*.png ]] || fail "shot $n is not in $shots: $shot"
+            cmp "$shot" "$work/turn.png" || fail "shot $n is not pelvorin-replay's snapshot of the same screen"
+        done
+    }
+    # Each shot after another has a file of its own: in the same second with a number, or later.
+    expect_follows() {
+        [ "$2" = "${1%.png}-2.png" ] || [ "$2" = "${1%.png}-3.png" ] ||
+            [[ $(basename "${2%.png}" | cut -c1-24) > $(basename "${1%.png}" | cut -c1-24) ]] ||
+            fail "the shot $2 does not follow $1"
+    }
+    start_game HOME="$work/home"
+    go_to angle-prompt
+    shoot
+    first=$shot
+    "$xprobe" title "$window" "Pelvorin — saved ~/Kuvat/Pelvorin/$(basename "$first")" 5000 ||
+        fail "the title does not show where the shot went"
+    # The note goes after two seconds, with the game asleep at the prompt.
+    "$xprobe" title "$window" Pelvorin 10000 || fail "the title does not come back"
+    shown=$((($(date +%s%N) - pressed) / 1000000))
+    [ "$shown" -ge 2000 ] || fail "the note went after $shown ms"
+    echo "shot 1: $first, the title back after $shown ms"
+    # And then it sleeps as it did.
+    sleep 0.5
+    read -r main_before all_before < <(wake_ups)
+    sleep 3
+    read -r main_after all_after < <(wake_ups)
+    [ $((main_after - main_before)) -le 1 ] || fail "$((main_after - main_before)) wake-ups in 3 s after the note"
+    # Two more at once: most often in one second, the second of them then with a number.
+    shoot 2
+    expect_follows "$first" "$shot_before"
+    expect_follows "$shot_before" "$shot"
+    cmp "$first" "$work/turn.png" || fail "the later shots changed the first"
+    echo "shots 2 and 3: $shot_before, $shot"
+    # The game saw neither: the angle is typed into an empty line.
+    xdotool type 90
+    xdotool key Return
+    expect_screen miss.png
+    kill -s TERM "$game_pid"
+    wait_exit 10
+    [ "$status" -eq 0 ] || fail "exit status $status, not 0"
+    expect_nothing_left
+    expect_quiet "the shots"
+    [ "$(ls "$shots" | wc -l)" -eq 3 ] || fail "beside the shots: $(ls "$shots")"
+
+    # Nobody reading standard output any more (a pipe whose reader has gone): the shot is
+    # saved all the same, and the game plays on.
+    env -u WAYLAND_DISPLAY "$mark" XDG_CONFIG_HOME="$work/config" HOME="$work/home" "$game" \
+        > >(exec true) 2>"$work/stderr" &
+    game_pid=$!
+    window=$("$xprobe" window Pelvorin 10000) || fail "no window"
+    xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+    go_to angle-prompt
+    sleep 0.2 # the reader is long gone
+    xdotool key ctrl+alt+s
+    for _ in $(seq 100); do
+        [ "$(ls "$shots" | wc -l)" -eq 4 ] && break
+        sleep 0.05
+    done
+    [ "$(ls "$shots" | wc -l)" -eq 4 ] || fail "no shot with standard output closed"
+    xdotool type 90
+    xdotool key Return
+    expect_screen miss.png
+    kill -s TERM "$game_pid"
+    wait_exit 10
+    [ "$status" -eq 0 ] || fail "standard output closed: exit status $status, not 0"
+    expect_nothing_left
+    expect_quiet "standard output closed"
+    echo "standard output closed: the shot saved, the game played on"
+
+    # A pictures folder that cannot be written: one line that says why, and the game plays on.
+    # Root writes where chmod says it may not: for root, a file where the Pelvorin folder goes.
+    locked=$work/home/Lukittu
+    printf 'XDG_PICTURES_DIR="$HOME/Lukittu"\n' >"$work/config/user-dirs.dirs"
+    mkdir -p "$locked" && chmod 500 "$locked"
+    if touch "$locked/probe" 2>/dev/null; then
+        rm -f "$locked/probe"
+        chmod 700 "$locked"
+        touch "$locked/Pelvorin"
+        how="a file where the Pelvorin folder goes"
+    else
+        how="chmod 500"
+    fi
+    start_game HOME="$work/home"
+    go_to angle-prompt
+    xdotool key ctrl+alt+s
+    for _ in $(seq 100); do
+        [ -s "$work/stderr" ] && break
+        sleep 0.05
+    done
+    sleep 0.2
+    expect_one_line "pelvorin: cannot make a screenshot in $locked/Pelvorin: " begins "$how"
+    echo "$how: $(cat "$work/stderr")"
+    xdotool type 90
+    xdotool key Return
+    expect_screen miss.png
+    xdotool key ctrl+Pause
+    expect_alive 0.5
+    press_to_leave
+    expect_clean_end
+    chmod 700 "$locked"
     ;;
 *)
     echo "unknown case $case_name" >&2

@@ -27,6 +27,8 @@
 //   picture NAME MS         waits for a window titled NAME to show anything but black; prints
 //                           the wall-clock time of that in nanoseconds (as date +%s%N)
 //   numlock on|off          locks Num Lock on or off, as its key would
+//   title ID TITLE MS       waits until the window's title (in UTF-8, as a desktop shows it) is
+//                           TITLE; on a timeout says what it is
 //
 // A NAME ending in * stands for every title that begins with the rest.
 #include <X11/XKBlib.h>
@@ -73,6 +75,26 @@ std::string NameOf(Window window) {
         XFree(property.value);
     }
     return name;
+}
+
+// The title a desktop shows: _NET_WM_NAME, in UTF-8, where the window has one; else WM_NAME.
+std::string TitleOf(Window window) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    badWindow = false;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 4096, False, utf8, &type, &format, &count, &after,
+                           &value) == Success &&
+        !badWindow && type == utf8 && value)
+        title.assign(reinterpret_cast<const char*>(value), count);
+    else
+        title = NameOf(window);
+    if (value) XFree(value);
+    return title;
 }
 
 bool Viewable(Window window) {
@@ -187,6 +209,20 @@ int WaitGone(Window window, long milliseconds) {
         if (Expired(start, milliseconds)) {
             std::fprintf(stderr, "pelvorin-xprobe: window %lu still there after %ld ms\n", window,
                          milliseconds);
+            return 1;
+        }
+        Rest(10);
+    }
+    return 0;
+}
+
+int WaitForTitle(Window window, const std::string& title, long milliseconds) {
+    const auto start = Clock::now();
+    std::string seen;
+    while ((seen = TitleOf(window)) != title) {
+        if (Expired(start, milliseconds)) {
+            std::fprintf(stderr, "pelvorin-xprobe: the title is \"%s\", not \"%s\", after %ld ms\n",
+                         seen.c_str(), title.c_str(), milliseconds);
             return 1;
         }
         Rest(10);
@@ -539,7 +575,7 @@ int Usage() {
         " match-top ID PNG ROWS MS [OUT] | match-but ID PNG TOP ROWS MS [OUT] |"
         " match-centred ID PNG MS [OUT] | colours ID PNG MS [OUT] |"
         " shown ID PNG MS [TOP ROWS] | moving ID MS | still ID HOLD MS | close ID | picture NAME MS |"
-        " numlock on|off\n");
+        " numlock on|off | title ID TITLE MS\n");
     return 2;
 }
 
@@ -584,6 +620,8 @@ int main(int argc, char** argv) {
         status = WaitForPicture(argv[2], number(3));
     else if (command == "numlock" && argc == 3)
         status = NumLock(argv[2]);
+    else if (command == "title" && argc == 5)
+        status = WaitForTitle(id(2), argv[3], number(4));
     else
         status = Usage();
     XCloseDisplay(display);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,9 @@
 #include "apps/desktop/options.hpp"
 #include "apps/desktop/settings.hpp"
 #include "platform/sdl/sdl_host.hpp"
+#include "apps/desktop/screenshot.hpp"
 #include "platform/demo/demo.hpp"
+#include "platform/window/screenshot_path.hpp"
 #include "replay/script_file.hpp"
 #include "replay/recorder.hpp"
 #include "screen/codepage.hpp"
@@ -77,6 +80,40 @@ std::string RecordingHeader() {
     std::string version = pelvorin::VersionText();
     if (!version.empty() && version.back() == '\n') version.pop_back();
     return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
+}
+
+// A line on standard output, which nobody may be reading any more (a pipe whose reader has
+// gone): lost then, without the signal that would end the game.
+void Say(const std::string& line) {
+    sigset_t brokenPipe, before;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+    // The write's signal is this thread's, held back: taken here, unseen.
+    const timespec now{};
+    while (sigtimedwait(&brokenPipe, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The window's screenshot key: the screen into the player's pictures folder, its path on
+// standard output; what became of it, for the window's title.
+std::string TakeScreenshot(const pelvorin::Frame& frame) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const char* home = std::getenv("HOME");
+    std::string error;
+    const auto path = pelvorin::SaveScreenshot(
+        frame, pelvorin::PicturesFolder(std::getenv("XDG_CONFIG_HOME"), home), local, &error);
+    if (!path) {
+        Complain(error);
+        return error;
+    }
+    Say(path->string());
+    return "saved " + pelvorin::HomeShortened(*path, home);
 }
 
 struct FileCloser {
@@ -173,6 +210,7 @@ int main(int argc, char* argv[]) {
     }
 
     pelvorin::SdlHost host(PlanOf(read.settings, options));
+    host.TakeScreenshotsWith(TakeScreenshot);
     if (auto failure = host.Start()) {
         Complain(*failure);
         return 1;

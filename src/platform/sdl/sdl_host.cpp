@@ -159,4 +159,8 @@ void SdlHost::SoundBeep() {
     parts_->speaker.Beep();
 }
 
+void SdlHost::ShowInTitle(std::string_view note) {
+    parts_->window.ShowInTitle(note);
+}
+
 }  // namespace pelvorin

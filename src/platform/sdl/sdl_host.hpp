@@ -41,6 +41,7 @@ private:
     bool PlayerLeft() const override;
     void ToggleFullscreen() override;
     void SoundBeep() override;
+    void ShowInTitle(std::string_view note) override;
 
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "platform/sdl/window_icon.hpp"
+#include "platform/sdl/x11_title.hpp"
 #include "platform/window/picture.hpp"
 
 namespace pelvorin {
 namespace {
 
 constexpr int sceneWidth = 640, sceneHeight = 480;
+constexpr char windowName[] = "Pelvorin";
 
 std::string Failure(const char* what) {
     const std::string_view reason = SDL_GetError();
@@ -77,7 +79,7 @@ std::optional<std::string> SdlWindow::Open() {
     const bool placed =
         plan.x && plan.y && LandsOnDisplays(*plan.x, *plan.y, openedSize.width, openedSize.height);
     window = SDL_CreateWindow(
-        "Pelvorin", placed ? *plan.x : SDL_WINDOWPOS_UNDEFINED, placed ? *plan.y : SDL_WINDOWPOS_UNDEFINED,
+        windowName, placed ? *plan.x : SDL_WINDOWPOS_UNDEFINED, placed ? *plan.y : SDL_WINDOWPOS_UNDEFINED,
         openedSize.width, openedSize.height,
         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (plan.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) return Failure("cannot create the game's window");
@@ -297,6 +299,14 @@ void SdlWindow::ToggleFullscreen() {
     // A game that started in full screen has not yet had its window's frame counted.
     if (leaving && !fitted) StartFitting();
     Render();
+}
+
+void SdlWindow::ShowInTitle(std::string_view note) {
+    if (!window) return;
+    const std::string title =
+        note.empty() ? windowName : std::string(windowName) + " \u2014 " + std::string(note);
+    SDL_SetWindowTitle(window, title.c_str());
+    GiveXTheTitle(window, title);
 }
 
 // Smaller if the window with its frame does not fit the desktop.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl/placing.hpp"
@@ -39,6 +40,8 @@ public:
     void NewMode(const Frame& mode);
     void ShowFrame(const Frame& frame);
     void ToggleFullscreen();
+    // The game's name in the title, with the note after it where there is one.
+    void ShowInTitle(std::string_view note);
 
     // What the window's events ask of it.
     void Resized(WindowSize size);

@@ -6,9 +6,9 @@ namespace pelvorin {
 namespace {
 
 namespace usage {
-constexpr int A = 0x04, B = 0x05, Return = 0x28, PrintScreen = 0x46, Pause = 0x48, KeypadSlash = 0x54,
-              KeypadEnter = 0x58, Keypad1 = 0x59, Keypad0 = 0x62, KeypadPeriod = 0x63, LeftAlt = 0xE2,
-              RightAlt = 0xE6;
+constexpr int A = 0x04, B = 0x05, S = 0x16, Return = 0x28, PrintScreen = 0x46, Pause = 0x48,
+              KeypadSlash = 0x54, KeypadEnter = 0x58, Keypad1 = 0x59, Keypad0 = 0x62, KeypadPeriod = 0x63,
+              LeftAlt = 0xE2, RightAlt = 0xE6;
 }
 
 constexpr std::array<std::uint8_t, 0xE8> BuildScanTable() {
@@ -85,7 +85,7 @@ void KeyTranslator::KeyDown(int key, KeyModifiers modifiers, bool repeat, char l
     press.scan = PcScanOfUsage(key);
     press.keypad = IsKeypadUsage(key);
     holding_ = true;
-    held_ = {key, press, modifiers.rightAlt && !modifiers.leftAlt};
+    held_ = {key, press, modifiers.rightAlt && !modifiers.leftAlt, repeat};
 }
 
 void KeyTranslator::KeyUp(int key) {
@@ -137,6 +137,12 @@ void KeyTranslator::Flush() {
         press = KeyPress{};
         press.scan = scan::ScrollLock;
         press.ctrl = true;
+    }
+    // Ctrl+Alt+S, on the same free ground, is the window's own: a screenshot, one however long
+    // the key is held, and nothing the game sees.
+    if (held_.usage == usage::S && press.ctrl && press.alt) {
+        if (!held_.repeat) ++screenshots;
+        return;
     }
     if (press.scan != 0) Emit(press);
 }

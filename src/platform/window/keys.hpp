@@ -42,12 +42,15 @@ public:
     std::deque<KeyPress> presses;
     // Alt+Enter was pressed since the window last looked: full screen on or off.
     int fullscreenToggles = 0;
+    // Ctrl+Alt+S, the window's screenshot key, was pressed since the window last looked.
+    int screenshots = 0;
 
 private:
     struct Held {
         int usage = 0;
         KeyPress press;
         bool rightAltOnly = false;
+        bool repeat = false;
     };
     void Emit(const KeyPress& press);
     bool holding_ = false;

@@ -22,9 +22,18 @@ bool WindowHost::AskedThisPoll(const KeyboardState& keyboard) const {
     return !askedBefore_ && RequestWaiting(keyboard);
 }
 
-void WindowHost::Take(KeyboardState& keyboard) {
+void WindowHost::Take(const Frame& frame, KeyboardState& keyboard) {
     DrainEvents(keys_);
     for (; keys_.fullscreenToggles > 0; --keys_.fullscreenToggles) ToggleFullscreen();
+    for (; keys_.screenshots > 0; --keys_.screenshots) {
+        if (!screenshotTaker_) continue;
+        ShowInTitle(screenshotTaker_(frame));
+        noteEnds_ = Clock() + noteShown;
+    }
+    if (noteEnds_ && Clock() >= *noteEnds_) {
+        noteEnds_.reset();
+        ShowInTitle({});
+    }
     if (PlayerLeft()) {
         if (!leaveSent_) keyboard.Leave();
         leaveSent_ = true;
@@ -36,22 +45,29 @@ void WindowHost::Take(KeyboardState& keyboard) {
     if (!AskedThisPoll(keyboard)) HandOver(keys_.presses, keyboard);
 }
 
-void WindowHost::WaitUntil(Time due, KeyboardState& keyboard) {
+void WindowHost::WaitUntil(Time due, const Frame& frame, KeyboardState& keyboard) {
     for (Time now = Clock(); now < due && !PlayerLeft(); now = Clock()) {
         WaitForEvent(due);
-        Take(keyboard);
+        Take(frame, keyboard);
     }
+}
+
+std::optional<WindowHost::Time> WindowHost::SleepUntil() {
+    std::optional<Time> until;
+    if (wakeWithin_) until = Clock() + *wakeWithin_;
+    if (noteEnds_) until = until ? std::min(*until, *noteEnds_) : *noteEnds_;
+    return until;
 }
 
 void WindowHost::Poll(const Frame& frame, KeyboardState& keyboard) {
     askedBefore_ = RequestWaiting(keyboard);
-    Take(keyboard);
+    Take(frame, keyboard);
     if (!PlayerLeft() && (frame.version != taken_ || (owed_ && Visible()))) {
         taken_ = frame.version;
         if (Visible()) {
             hiddenBeat_.reset();
             const Time due = pacer_.Due(Clock());
-            WaitUntil(due, keyboard);
+            WaitUntil(due, frame, keyboard);
             if (!PlayerLeft()) {
                 owed_ = !Visible();
                 if (!owed_) ShowFrame(frame);
@@ -62,14 +78,14 @@ void WindowHost::Poll(const Frame& frame, KeyboardState& keyboard) {
             // is seen again.
             const Time now = Clock();
             hiddenBeat_ = hiddenBeat_ ? std::max(*hiddenBeat_ + pacingInterval, now - longestCatchUp) : now;
-            WaitUntil(*hiddenBeat_, keyboard);
+            WaitUntil(*hiddenBeat_, frame, keyboard);
             owed_ = true;
         }
     } else if (!PlayerLeft() && keys_.presses.empty() && (keyboard.Empty() || keyboard.paused) &&
                !AskedThisPoll(keyboard)) {
         // Nothing to do: sleep until the window has news.
-        WaitForEvent(wakeWithin_ ? std::optional<Time>(Clock() + *wakeWithin_) : std::nullopt);
-        Take(keyboard);
+        WaitForEvent(SleepUntil());
+        Take(frame, keyboard);
     }
     wakeWithin_.reset();
 }

@@ -1,18 +1,25 @@
 // The one paced loop of every window onto the game: a changed frame shown on the beat, the keys
 // handed over by the watch's rules, a sleep on the window's events while nothing changes, the
-// beat kept unseen while the window is hidden, and the beep. A window (SDL, the web page) is a
-// thin backend of it: a clock, a wait, its events, a picture and a speaker.
+// beat kept unseen while the window is hidden, the beep, and the window's own keys (full screen,
+// the screenshot, whose note stays a while in the title). A window (SDL, the web page) is a thin
+// backend of it: a clock, a wait, its events, a picture, a speaker and a title.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/host.hpp"
 #include "platform/window/keys.hpp"
 #include "platform/window/pacing.hpp"
 
 namespace pelvorin {
+
+// How long a note stays in the window's title.
+inline constexpr std::chrono::seconds noteShown{2};
 
 class WindowHost : public Host {
 public:
@@ -29,6 +36,10 @@ public:
     bool IsConsole() const final { return !PlayerLeft(); }
 
     using Time = Pacer::Time;
+    // What the screenshot key does with the screen: saves it, and says in a few words what
+    // became of it, for the window's title. Without one the key does nothing.
+    using ScreenshotTaker = std::function<std::string(const Frame&)>;
+    void TakeScreenshotsWith(ScreenshotTaker taker) { screenshotTaker_ = std::move(taker); }
 
 private:
     // --- the backend ---
@@ -46,10 +57,16 @@ private:
     virtual void ToggleFullscreen() = 0;
     // Starts the beep (beep.hpp), where there is a speaker.
     virtual void SoundBeep() = 0;
+    // Shows the note beside the game's name in the window's title; an empty one: the name
+    // alone. A window without a title of its own (the page) shows none.
+    virtual void ShowInTitle(std::string_view /*note*/) {}
 
-    // Drains the events, then hands the keys over (or, once the player has left, the leave).
-    void Take(KeyboardState& keyboard);
-    void WaitUntil(Time due, KeyboardState& keyboard);
+    // Drains the events and does the window's own keys with the game's screen, then hands the
+    // keys over (or, once the player has left, the leave).
+    void Take(const Frame& frame, KeyboardState& keyboard);
+    void WaitUntil(Time due, const Frame& frame, KeyboardState& keyboard);
+    // The sleep's end: the wake the game asked for, or the note's, whichever is first.
+    std::optional<Time> SleepUntil();
     // The keys of this poll asked for the pause or the break.
     bool AskedThisPoll(const KeyboardState& keyboard) const;
 
@@ -65,6 +82,9 @@ private:
     bool leaveSent_ = false;
     bool askedBefore_ = false;  // a pause or break was asked for before this poll
     std::optional<Time> beepEnds_;
+    ScreenshotTaker screenshotTaker_;
+    // A note is in the title until then.
+    std::optional<Time> noteEnds_;
 };
 
 }  // namespace pelvorin
