@@ -239,7 +239,8 @@ bool IsBlank(char c) {
 // or would have a comment in it.
 std::string QuotedIfNeeded(const std::string& text) {
     const bool plain = !text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) &&
-                       text.front() != '"' && text.front() != '#' && text.find(" #") == std::string::npos;
+                       text.front() != '"' && text.front() != '#' && text.find(" #") == std::string::npos &&
+                       text.find("\t#") == std::string::npos;
     if (plain) return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -423,7 +424,8 @@ std::string LineOf(const Command& command) {
     const std::string ahead = command.ahead ? "ahead " : "";
     std::string text;
     for (const KeyPress& press : command.keys) {
-        const char32_t character = TypedCharacterOf(press);
+        // A tab in a type line's text is the Tab key, as the reader types it.
+        const char32_t character = press == KeyPress{.scan = scan::Tab} ? U'\t' : TypedCharacterOf(press);
         if (!character) {
             text.clear();
             break;

@@ -48,6 +48,7 @@ struct Known {
 constexpr Known known[] = {
     {"fullscreen", Takes::Nothing}, {"window", Takes::Nothing},  {"scale", Takes::Value},
     {"no-sound", Takes::Nothing},   {"record", Takes::Value},    {"play", Takes::Value},
+    {"filter", Takes::Value},       {"whole-sizes", Takes::Nothing},
     {"help", Takes::Nothing},       {"version", Takes::Nothing},
 };
 
@@ -114,6 +115,14 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
         if (option == "fullscreen") options.fullscreen = true;
         if (option == "window") options.fullscreen = false;
         if (option == "no-sound") options.sound = false;
+        if (option == "whole-sizes") options.wholeSizes = true;
+        if (option == "filter") {
+            options.filter = value == "nearest" ? std::optional(Filter::Nearest)
+                             : value == "sharp" ? std::optional(Filter::Sharp)
+                             : value == "smooth" ? std::optional(Filter::Smooth)
+                                                 : std::nullopt;
+            if (!options.filter) return std::nullopt;
+        }
         if (option == "help") options.help = true;
         if (option == "version") options.version = true;
         if (option == "record") options.record = value;

@@ -298,6 +298,13 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
         {.kind = Command::Kind::Clock, .time = {7, 5, 9, 3}},
         {.kind = Command::Kind::Snap, .file = "catch.png"},
         {.kind = Command::Kind::Keys, .keys = *KeyNamed("Alt")},
+        // Tabs typed among the text: a type line keeps them, quoted where one stands before a #.
+        {.kind = Command::Kind::Keys, .keys = *TypedKeys("4\t5")},
+        {.kind = Command::Kind::Keys, .keys = *TypedKeys("4\t#5")},
+        // As the fuzzer found it: a long text of #s with tabs, which as key names would not fit
+        // on one line.
+        {.kind = Command::Kind::Keys,
+         .keys = *TypedKeys("~2" + std::string(300, '#') + "\t\t\tfBr" + std::string(300, '#') + "\teak")},
     };
     std::string text;
     for (const Command& command : commands) text += Written(command) + "\n";
@@ -317,6 +324,8 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
     }
     EXPECT_EQ(FormatCommand(commands[3]), "type \"a \\\"b\\\" # c \"");
     EXPECT_EQ(FormatCommand(commands[7]), "clock 07:05:09.03");
+    EXPECT_EQ(FormatCommand(commands[10]), "type 4\t5");
+    EXPECT_EQ(FormatCommand(commands[11]), "type \"4\t#5\"");
 }
 
 TEST(ScriptReader, ScriptsAreTextWithinTheirLimits) {
