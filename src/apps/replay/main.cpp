@@ -142,6 +142,24 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "pelvorin-replay: %s\n", message.c_str());
 }
 
+// A writer for the file an option names; nothing, said on standard error, where it cannot be made.
+template <typename Writer>
+std::optional<Writer> OpenWriter(const std::string& option, const std::string& path) {
+    std::string error;
+    std::optional<Writer> writer = Writer::Open(path, &error);
+    if (!writer) Complain(option + ": " + error);
+    return writer;
+}
+
+// The writer finished at `seconds`; false, said on standard error, where it could not be written.
+template <typename Writer>
+bool FinishWriter(const std::string& option, std::optional<Writer>& writer, double seconds) {
+    std::string error;
+    if (!writer || writer->Finish(seconds, &error)) return true;
+    Complain(option + ": " + error);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,29 +228,18 @@ int main(int argc, char** argv) {
     // The files are made before the game starts, so that one that cannot be written is told at once.
 #ifdef PELVORIN_GIF
     std::optional<GifWriter> gif;
-    if (!gifPath.empty()) {
-        std::string error;
-        gif = GifWriter::Open(gifPath, &error);
-        if (!gif) {
-            Complain("--gif: " + error);
-            return 1;
-        }
+    if (!gifPath.empty() && !(gif = OpenWriter<GifWriter>("--gif", gifPath))) return 1;
+    if (gif)
         shared.frameSinks.emplace_back(
-            [&](const Frame& frame, double seconds) { return gif->AddFrame(frame, seconds); });
-    }
+            [&](const Frame& frame, double at) { return gif->AddFrame(frame, at); });
 #endif
 #ifdef PELVORIN_VIDEO
     std::optional<VideoWriter> video;
-    if (!videoPath.empty()) {
-        std::string error;
-        video = VideoWriter::Open(videoPath, &error);
-        if (!video) {
-            Complain("--video: " + error);
-            return 1;
-        }
+    if (!videoPath.empty() && !(video = OpenWriter<VideoWriter>("--video", videoPath))) return 1;
+    if (video) {
         shared.frameSinks.emplace_back(
-            [&](const Frame& frame, double seconds) { return video->AddFrame(frame, seconds); });
-        shared.beepSinks.emplace_back([&](double seconds) { return video->AddBeep(seconds); });
+            [&](const Frame& frame, double at) { return video->AddFrame(frame, at); });
+        shared.beepSinks.emplace_back([&](double at) { return video->AddBeep(at); });
     }
 #endif
     Console console(host);
@@ -280,16 +287,10 @@ int main(int argc, char** argv) {
     if (countBeeps) std::fprintf(stderr, "beeps: %" PRId64 "\n", host.Beeps());
     const double end = shared.Seconds() + SharedRun::finalSeconds;
 #ifdef PELVORIN_GIF
-    if (std::string error; gif && !gif->Finish(end, &error)) {
-        Complain("--gif: " + error);
-        snapsWritten = false;
-    }
+    snapsWritten = FinishWriter("--gif", gif, end) && snapsWritten;
 #endif
 #ifdef PELVORIN_VIDEO
-    if (std::string error; video && !video->Finish(end, &error)) {
-        Complain("--video: " + error);
-        snapsWritten = false;
-    }
+    snapsWritten = FinishWriter("--video", video, end) && snapsWritten;
 #endif
     (void)end;
     if (!snapsWritten) return 1;
