@@ -3,7 +3,7 @@
 if(TARGET pelvorin AND TARGET pelvorin-replay)
   set(PELVORIN_WINDOW_CASES
     play typing pause pause-burst minimised sound close close-at-stop destroyed display-lost read-only-home
-    signal alternative-break identity no-display record-and-play record-and-play-refused options settings
+    signal alternative-break identity no-display record-and-play paced record-and-play-refused options settings
     filters layouts wake-ups desktops wayland screenshot)
   find_package(X11)
   if(X11_FOUND)
@@ -16,6 +16,8 @@ if(TARGET pelvorin AND TARGET pelvorin-replay)
           ${CMAKE_CURRENT_BINARY_DIR}/window-runs/${case})
       set_tests_properties(window.${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
     endforeach()
+    # The demo's pace is timed against the clock: alone, not beside a dozen other games.
+    set_tests_properties(window.paced PROPERTIES RUN_SERIAL TRUE)
   else()
     # Without the probe the window goes untested: every case fails and says why, rather than
     # the window tests quietly not being there.

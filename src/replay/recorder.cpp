@@ -20,6 +20,17 @@ void Recorder::WriteIdle() {
     idleLooks_ = 0;
 }
 
+void Recorder::WriteWait(std::chrono::steady_clock::duration since) {
+    using Hundredths = std::chrono::duration<long long, std::ratio<1, 100>>;
+    const long long hundredths = std::chrono::round<Hundredths>(since).count();
+    if (hundredths < shortestWaitHundredths) return;
+    // A script holds at most an hour of waits: a longer game keeps the rest at the demo's pace.
+    const int wait = static_cast<int>(std::min<long long>(hundredths, maxWaitHundredths - waitWritten_));
+    if (wait <= 0) return;
+    WriteCommand({.kind = Command::Kind::Wait, .waitHundredths = wait});
+    waitWritten_ += wait;
+}
+
 void Recorder::Poll(const Frame& frame, KeyboardState& keyboard) {
     // A replay hands keys over at a look that finds the queue used up (or the game paused);
     // keys that came while the game still had some to read are marked as pressed ahead.
@@ -36,6 +47,10 @@ void Recorder::Poll(const Frame& frame, KeyboardState& keyboard) {
         return;
     }
     WriteIdle();
+    // In the intro the idle looks already tell the time; keys pressed ahead come at once.
+    const std::chrono::steady_clock::time_point now = stopwatch_();
+    if (ready && frame.mode != ScreenMode::Title) WriteWait(now - lastKeys_);
+    lastKeys_ = now;
     // So many keys in one look that a line cannot hold them: the rest follow as pressed ahead,
     // each line at the next look.
     for (std::size_t from = 0; from < presses_.size(); from += maxKeysOnALine) {

@@ -150,6 +150,22 @@ std::optional<long long> ReadCount(std::string_view text, long long above) {
     return error == std::errc{} ? count : above;
 }
 
+// SECONDS[.C[C]] in hundredths: nullopt for anything else; a number of seconds too large for
+// the type is `above`, which is more than any limit.
+std::optional<long long> ReadSeconds(std::string_view text, long long above) {
+    const std::size_t point = text.find('.');
+    const std::optional<long long> whole = ReadCount(text.substr(0, point), above);
+    if (!whole) return std::nullopt;
+    long long hundredths = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = text.substr(point + 1);
+        const std::optional<long long> digits = ReadCount(fraction, 0);
+        if (!digits || fraction.size() > 2) return std::nullopt;
+        hundredths = fraction.size() == 1 ? *digits * 10 : *digits;
+    }
+    return *whole > above ? above : std::min(above, *whole * 100 + hundredths);
+}
+
 // Script text as a message quotes it.
 std::string Quoted(std::string_view text) {
     return "\"" + Printable(text) + "\"";
@@ -418,6 +434,11 @@ std::string LineOf(const Command& command) {
             return "snap " + command.file;
         case Command::Kind::Clock:
             return "clock " + FormatClock(command.time);
+        case Command::Kind::Wait: {
+            const int hundredths = command.waitHundredths;
+            const std::string cents = std::to_string(hundredths % 100);
+            return "wait " + std::to_string(hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+        }
         case Command::Kind::Keys:
             break;
     }
@@ -450,6 +471,8 @@ bool SameCommand(const Command& read, const Command& command) {
             return read.file == command.file;
         case Command::Kind::Clock:
             return read.time == command.time;
+        case Command::Kind::Wait:
+            return read.waitHundredths == command.waitHundredths;
     }
     return false;
 }
@@ -494,6 +517,7 @@ Script ParseScript(std::string_view text) {
     int lineNumber = 0;
     long long idleInAll = 0;
     int snaps = 0;
+    long long waitInAll = 0;
     auto fail = [&](const std::string& why) {
         script.commands.clear();
         script.error = "line " + std::to_string(lineNumber) + ": " + why;
@@ -567,8 +591,22 @@ Script ParseScript(std::string_view text) {
             const std::optional<TimeOfDay> time = ReadClock(rest);
             if (!time) return fail("clock needs a time of day HH:MM:SS.CC, not " + Quoted(rest));
             command.time = *time;
+        } else if (word == "wait") {
+            command.kind = Command::Kind::Wait;
+            const std::optional<long long> hundredths = ReadSeconds(rest, maxWaitHundredths + 1LL);
+            if (!hundredths)
+                return fail("wait needs a number of seconds, with hundredths at most (2.35), not " +
+                            Quoted(rest));
+            if (*hundredths > maxWaitHundredths)
+                return fail("wait: at most " + std::to_string(maxWaitHundredths / 100) +
+                            " seconds on a line (an hour), not " + Quoted(rest));
+            waitInAll += *hundredths;
+            if (waitInAll > maxWaitHundredths)
+                return fail("wait: more than " + std::to_string(maxWaitHundredths / 100) +
+                            " seconds in all (an hour), the most a script may have");
+            command.waitHundredths = static_cast<int>(*hundredths);
         } else {
-            return fail("unknown command " + Quoted(word) + " (key, type, ahead, idle, snap, clock)");
+            return fail("unknown command " + Quoted(word) + " (key, type, ahead, idle, snap, clock, wait)");
         }
         script.commands.push_back(std::move(command));
     }

@@ -31,6 +31,9 @@
 //                      symbolic link, or is one)
 //   clock HH:MM:SS.CC  the time of day from now on (12:00:00.00 at start); after the keys that
 //                      lead to a catch roll, the time the roll reads
+//   wait SECONDS       the player thought this long before the next key line (2, 2.5, 2.35:
+//                      hundredths at most): pelvorin --play and the shared GIF and video keep
+//                      the pause; the game's screens are the same without it
 //
 // On every line, # at its start or after a blank begins a comment; blank lines are skipped.
 // Lines end in LF or CR LF; a UTF-8 byte order mark at the start is passed over; a carriage
@@ -39,7 +42,8 @@
 // The limits, so that no script makes the replay tool read or play for long (its worst
 // case takes seconds, not hours): a script of at most 1 MiB, lines of at most 4096 bytes, at
 // most 126,000 idle looks in all and on one line (an hour of the intro at 35 frames a second),
-// and at most 100 snap lines. A recorded hour of play is some tens of kilobytes.
+// at most an hour (3600 seconds) of waits in all and on one line, and at most 100 snap lines.
+// A recorded hour of play is some tens of kilobytes.
 #pragma once
 
 #include <cstddef>
@@ -58,11 +62,13 @@ constexpr std::size_t maxScriptBytes = 1 << 20;
 constexpr std::size_t maxLineBytes = 4096;
 constexpr int maxIdlePolls = 126'000;
 constexpr int maxSnaps = 100;
+// Waits are counted in hundredths of a second: an hour on one line and in all.
+constexpr int maxWaitHundredths = 360'000;
 // A key line of this many presses always fits in a line, whatever the keys.
 constexpr std::size_t maxKeysOnALine = 64;
 
 struct Command {
-    enum class Kind { Keys, Idle, Snap, Clock };
+    enum class Kind { Keys, Idle, Snap, Clock, Wait };
     Kind kind = Kind::Keys;
     int line = 0;  // at most maxScriptBytes + 1: ParseScript reads no longer text
     std::vector<KeyPress> keys{};
@@ -70,6 +76,7 @@ struct Command {
     int idlePolls = 0;
     std::string file{};
     TimeOfDay time{};
+    int waitHundredths = 0;
 };
 
 struct Script {
@@ -82,8 +89,8 @@ Script ParseScript(std::string_view text);
 // The line that stands for `command` (without its line end), as ParseScript reads it back:
 // key presses as a `type` line where they are all typed characters, else as key names.
 // nullopt for a command that no line the reader takes stands for: keys without any, idle
-// looks outside 0..maxIdlePolls, a snapshot name the reader refuses or reads otherwise, a time
-// of day out of range, or more keys than a line holds.
+// looks outside 0..maxIdlePolls, a wait outside 0..maxWaitHundredths, a snapshot name the reader refuses or
+// reads otherwise, a time of day out of range, or more keys than a line holds.
 std::optional<std::string> FormatCommand(const Command& command);
 // Why `name` cannot be a snap line's file: empty, absolute, with a .. in it, a folder's name
 // or with characters a terminal would act on; nullopt for a good name.

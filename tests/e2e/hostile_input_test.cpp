@@ -131,7 +131,7 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-const std::string commands = " (key, type, ahead, idle, snap, clock)";
+const std::string commands = " (key, type, ahead, idle, snap, clock, wait)";
 const std::string keyNames = " (the names are in pelvorin-replay(6), KEY NAMES)";
 const std::string badName = "\" has a control character or a byte that is not UTF-8";
 

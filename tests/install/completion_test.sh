@@ -44,22 +44,25 @@ done <<'CASES'
 pelvorin --sc|--scale
 pelvorin --f|--fullscreen
 pelvorin --no|--no-sound
-pelvorin -|--fullscreen --help --no-sound --play --record --scale --version --window -V -h
+pelvorin -|--fullscreen --help --no-sound --play --record --scale --speed --version --window -V -h
 pelvorin --scale 1|1 10 11 12 13 14 15 16
 pelvorin --sc 9|9
 pelvorin --scale=1|1 10 11 12 13 14 15 16
 pelvorin --play |demo.replay game.replay pictures
 pelvorin --play=g|game.replay
+pelvorin --play demo.replay --speed |0.5 1 2 4
 pelvorin --record |demo.replay game.replay last.png notes.txt pictures
 pelvorin --help |
 pelvorin |
 pelvorin-replay --f|--final
-pelvorin-replay -|--beeps --final --snap-dir
+pelvorin-replay -|--beeps --final --gif --snap-dir --video
 pelvorin-replay |demo.replay game.replay pictures
 pelvorin-replay game.replay |
 pelvorin-replay --final |last.png pictures
 pelvorin-replay --snap-dir |pictures
 pelvorin-replay --snap-dir pictures |demo.replay game.replay pictures
 pelvorin-replay --beeps --final last.png |demo.replay game.replay pictures
+pelvorin-replay --gif |pictures
+pelvorin-replay --gif game.gif |demo.replay game.replay pictures
 CASES
 echo "completion: pelvorin and pelvorin-replay load, $checked command lines complete as they should"

@@ -49,6 +49,21 @@ TEST(Options, AcceptedCommandLines) {
              o.play = "demo.replay";
              o.scale = 1;
          }},
+        {{"--play", "d.replay", "--speed", "2"},
+         [](Options& o) {
+             o.play = "d.replay";
+             o.speed = 2;
+         }},
+        {{"--speed=0.1", "--play=d.replay"},
+         [](Options& o) {
+             o.play = "d.replay";
+             o.speed = 0.1;
+         }},
+        {{"--play", "d.replay", "--speed", "100", "--speed", "1.25"},
+         [](Options& o) {
+             o.play = "d.replay";
+             o.speed = 1.25;
+         }},
         {{"--full", "--sc=2", "--no"},
          [](Options& o) {
              o.fullscreen = true;
@@ -120,6 +135,23 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
         {"--record and --play cannot be given together; see 'pelvorin --help'",
          {"--record", "a", "--play", "b"}},
         {"unexpected argument '--window'; see 'pelvorin --help'", {"--", "--window"}},
+        {"option '--speed' needs a value; see 'pelvorin --help'", {"--play", "d", "--speed"}},
+        {"--speed is the demo's: it goes with --play; see 'pelvorin --help'", {"--speed", "2"}},
+        {"--speed takes a number from 0.1 to 100, not '0'; see 'pelvorin --help'",
+         {"--play", "d", "--speed", "0"}},
+        {"--speed takes a number from 0.1 to 100, not '0.09'; see 'pelvorin --help'",
+         {"--play=d", "--speed=0.09"}},
+        {"--speed takes a number from 0.1 to 100, not '100.5'; see 'pelvorin --help'",
+         {"--play=d", "--speed=100.5"}},
+        {"--speed takes a number from 0.1 to 100, not '-2'; see 'pelvorin --help'",
+         {"--play=d", "--speed=-2"}},
+        {"--speed takes a number from 0.1 to 100, not 'nan'; see 'pelvorin --help'",
+         {"--play=d", "--speed=nan"}},
+        {"--speed takes a number from 0.1 to 100, not '1e1'; see 'pelvorin --help'",
+         {"--play=d", "--speed=1e1"}},
+        {"--speed takes a number from 0.1 to 100, not '2x'; see 'pelvorin --help'",
+         {"--play=d", "--speed=2x"}},
+        {"--speed takes a number from 0.1 to 100, not ''; see 'pelvorin --help'", {"--play=d", "--speed="}},
         // What is quoted cannot steer the terminal, and a long word is cut.
         {"unknown option '--\\x1b]0;owned\\x07'; see 'pelvorin --help'", {"--\x1b]0;owned\x07"}},
         {"unknown option '-\\x1b'; see 'pelvorin --help'", {"-\x1b"}},
@@ -151,8 +183,9 @@ TEST(Options, ParsesTheSameLineTwiceAlike) {
 
 TEST(Options, HelpNamesEveryOption) {
     const std::string help = HelpText();
-    for (const char* option : {"--fullscreen", "--window", "--scale N", "--no-sound", "--filter NAME",
-                               "--whole-sizes", "--record FILE", "--play FILE", "-h, --help", "-V, --version"})
+    for (const char* option :
+         {"--fullscreen", "--window", "--scale N", "--no-sound", "--filter NAME", "--whole-sizes",
+          "--record FILE", "--play FILE", "--speed FACTOR", "-h, --help", "-V, --version"})
         EXPECT_NE(std::string::npos, help.find(option)) << option;
     EXPECT_EQ('\n', help.back());
     EXPECT_EQ(0u, VersionText().rfind("pelvorin ", 0));

@@ -199,6 +199,58 @@ TEST(Recorder, WritesTheModifierKeysEachOnceWithTheOthersHeld) {
     EXPECT_EQ(read.commands[0].keys, std::vector<KeyPress>(window.presses.begin(), window.presses.end()));
 }
 
+// A game recorded with the player taking `step` before every key line: the recording.
+std::string RecordedAtAPace(const std::string& text, std::chrono::milliseconds step) {
+    const Script script = ParseScript(text);
+    EXPECT_EQ(script.error, "") << text;
+    HeadlessHost host;
+    ScriptFeed feed(script, host, nullptr);
+    std::chrono::steady_clock::time_point now{};
+    std::string recording;
+    Recorder recorder(
+        host,
+        [&](std::string_view line) {
+            recording += std::string(line) + "\n";
+            return true;
+        },
+        [&] { return now += step; });
+    Console console(recorder);
+    RunWithStops(console, PlayGame);
+    return recording;
+}
+
+TEST(Recorder, KeysThePlayerTookAWhileOverComeAfterTheirWait) {
+    struct Case {
+        const char* script;
+        int stepMilliseconds;
+        const char* recorded;  // the recording without its clock lines
+    };
+    const Case cases[] = {
+        // No wait in the intro, where the idle looks tell the time, nor before keys pressed
+        // ahead; one before every other key line, the break too.
+        {"idle 3\nkey Space\ntype 45\nahead key Enter\nkey Enter\n", 2346,
+         "idle 3\nkey Space\nwait 2.35\ntype 45\nahead key Enter\nwait 2.35\nkey Enter\nwait 2.35\nkey "
+         "Ctrl+Break\n"},
+        // Quicker than the game's own pace: no waits at all.
+        {"key Space\ntype 45\nkey Enter\n", 40, "key Space\ntype 45\nkey Enter\nkey Ctrl+Break\n"},
+        {"key Space\ntype 45\nkey Enter\n", 50,
+         "key Space\nwait 0.05\ntype 45\nwait 0.05\nkey Enter\nwait 0.05\nkey Ctrl+Break\n"},
+        // An hour of waits in all: what the player took after that is not written.
+        {"key Space\ntype 4\ntype 5\nkey Enter\n", 1'500'000,
+         "key Space\nwait 1500.00\nkey 4\nwait 1500.00\nkey 5\nwait 600.00\nkey Enter\nkey Ctrl+Break\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string recording =
+            RecordedAtAPace(c.script, std::chrono::milliseconds{c.stepMilliseconds});
+        std::string withoutClock;
+        for (const Command& command : ParseScript(recording).commands)
+            if (command.kind != Command::Kind::Clock) withoutClock += *FormatCommand(command) + "\n";
+        EXPECT_EQ(withoutClock, c.recorded) << c.script;
+        // The waits change no screen.
+        EXPECT_TRUE(Play(recording).shown == Play(c.script).shown) << recording;
+    }
+}
+
 // The window of a demo: it shows what it is given; the player presses a key at a given look,
 // or once the same picture has stood for a fifth of a second.
 class DemoWindow : public WatchedHost {
@@ -271,6 +323,30 @@ TEST(Demo, KeysWithoutIdleLooksComeAFractionOfASecondApart) {
     EXPECT_FALSE(player.StoppedByPlayer());
     // Four key lines: three intervals between them at least.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{120});
+}
+
+TEST(Demo, KeyLinesComeTheirWaitAfterTheOneBeforeAtTheSpeedAsked) {
+    // 0.25 s of waits (each shorter than the window's patience), and one key line at the
+    // interval; the window's key at the end comes a fifth of a second after the last screen.
+    const Script script = ParseScript("key Space\nwait 0.1\ntype 9\ntype 0\nwait 0.15\nkey Enter\n");
+    using std::chrono::milliseconds;
+    struct Case {
+        double speed;
+        milliseconds least, most;
+    };
+    for (const Case& c :
+         {Case{1, milliseconds{290}, milliseconds{2000}}, Case{2, milliseconds{145}, milliseconds{285}}}) {
+        DemoWindow window;
+        DemoPlayer player(window, script, milliseconds{40}, c.speed);
+        Console console(player);
+        player.ShowAtTheEnd(console.display);
+        const auto start = std::chrono::steady_clock::now();
+        RunWithStops(console, PlayGame);
+        const auto took = std::chrono::steady_clock::now() - start - milliseconds{200};
+        EXPECT_FALSE(player.StoppedByPlayer()) << c.speed;
+        EXPECT_GE(took, c.least) << c.speed;
+        EXPECT_LE(took, c.most) << c.speed;
+    }
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ TEST(ScriptReader, MistakesNameTheLineAndWhatIsWrong) {
         {"key Keypad+Break", "line 1: unknown key name \"Keypad+Break\"" + std::string(whereTheNamesAre)},
         {"idle\n", "line 1: idle needs a number of polls, 0 or more, not \"\""},
         {"clock 25:00:00.00", "line 1: clock needs a time of day HH:MM:SS.CC, not \"25:00:00.00\""},
-        {"press Enter", "line 1: unknown command \"press\" (key, type, ahead, idle, snap, clock)"},
+        {"press Enter", "line 1: unknown command \"press\" (key, type, ahead, idle, snap, clock, wait)"},
     };
     for (const Case& c : cases) {
         const Script script = ParseScript(c.script);
@@ -376,6 +376,75 @@ TEST(ScriptReader, ScriptsAreTextWithinTheirLimits) {
     }
 }
 
+TEST(ScriptWait, SecondsToTheHundredthWithinAnHourOnALineAndInAll) {
+    struct Case {
+        std::string script;
+        int hundredths;       // of the first line's wait, where the script is read
+        std::string error;    // "" where the script is read
+        std::string written;  // the line FormatCommand gives back for it
+    };
+    const Case cases[] = {
+        {"wait 2.35", 235, "", "wait 2.35"},
+        {"wait 2.5  # thinking", 250, "", "wait 2.50"},
+        {"wait 7", 700, "", "wait 7.00"},
+        {"wait 0.05", 5, "", "wait 0.05"},
+        {"wait 0", 0, "", "wait 0.00"},
+        {"wait 3600", maxWaitHundredths, "", "wait 3600.00"},
+        {"wait 1800\nkey a\nwait 1800.00\n", 180'000, "", "wait 1800.00"},
+        {"wait 1800\nkey a\nwait 1800.01\n", 0,
+         "line 3: wait: more than 3600 seconds in all (an hour), the most a script may have", ""},
+        {"wait 3600.01", 0, "line 1: wait: at most 3600 seconds on a line (an hour), not \"3600.01\"", ""},
+        {"wait 99999999999999999999999", 0,
+         "line 1: wait: at most 3600 seconds on a line (an hour), not \"99999999999999999999999\"", ""},
+        {"wait 1.234", 0,
+         "line 1: wait needs a number of seconds, with hundredths at most (2.35), not \"1.234\"", ""},
+        {"wait", 0, "line 1: wait needs a number of seconds, with hundredths at most (2.35), not \"\"", ""},
+        {"wait -1", 0, "line 1: wait needs a number of seconds, with hundredths at most (2.35), not \"-1\"",
+         ""},
+        {"wait 2.", 0, "line 1: wait needs a number of seconds, with hundredths at most (2.35), not \"2.\"",
+         ""},
+        {"wait .5", 0, "line 1: wait needs a number of seconds, with hundredths at most (2.35), not \".5\"",
+         ""},
+        {"wait 1,5", 0, "line 1: wait needs a number of seconds, with hundredths at most (2.35), not \"1,5\"",
+         ""},
+        {"wait 2 s", 0, "line 1: wait needs a number of seconds, with hundredths at most (2.35), not \"2 s\"",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const Script script = ParseScript(c.script);
+        EXPECT_EQ(script.error, c.error) << c.script;
+        if (!c.error.empty()) {
+            EXPECT_TRUE(script.commands.empty()) << c.script;
+            continue;
+        }
+        ASSERT_FALSE(script.commands.empty()) << c.script;
+        const Command& wait = script.commands.front();
+        EXPECT_EQ(wait.kind, Command::Kind::Wait) << c.script;
+        EXPECT_EQ(wait.waitHundredths, c.hundredths) << c.script;
+        EXPECT_EQ(FormatCommand(wait), c.written) << c.script;
+    }
+    // A wait no line stands for has none.
+    for (const int hundredths : {-1, -100, maxWaitHundredths + 1})
+        EXPECT_FALSE(FormatCommand({.kind = Command::Kind::Wait, .waitHundredths = hundredths}))
+            << hundredths;
+}
+
+TEST(ScriptWait, AScriptReadsAsWithoutItsWaitsButForThem) {
+    // The waits stand between the other lines and change none of them.
+    const Script with = ParseScript("idle 3\nkey Space\nwait 1.25\ntype 45\nwait 0.5\nkey Enter\n");
+    const Script without = ParseScript("idle 3\nkey Space\ntype 45\nkey Enter\n");
+    ASSERT_EQ(with.error, "");
+    std::vector<Command> others;
+    for (const Command& command : with.commands)
+        if (command.kind != Command::Kind::Wait) others.push_back(command);
+    ASSERT_EQ(others.size(), without.commands.size());
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        EXPECT_EQ(others[i].kind, without.commands[i].kind);
+        EXPECT_EQ(others[i].keys, without.commands[i].keys);
+        EXPECT_EQ(others[i].idlePolls, without.commands[i].idlePolls);
+    }
+}
+
 TEST(ScriptReader, SnapshotNamesStayInTheirFolder) {
     struct Case {
         const char* name;
@@ -428,12 +497,12 @@ TEST(ScriptReader, MessagesShowTheScriptsBytesEscapedAndCutShort) {
     };
     const Case cases[] = {
         {"hello \x1b]0;pwned\x07 \x1b[2J",
-         "line 1: unknown command \"hello\" (key, type, ahead, idle, snap, clock)"},
+         "line 1: unknown command \"hello\" (key, type, ahead, idle, snap, clock, wait)"},
         {"\x1b]0;pwned\x07 \x1b[2J",
-         "line 1: unknown command \"\\x1b]0;pwned\\x07\" (key, type, ahead, idle, snap, clock)"},
-        {"\xC3\x28 key", "line 1: unknown command \"\\xc3(\" (key, type, ahead, idle, snap, clock)"},
+         "line 1: unknown command \"\\x1b]0;pwned\\x07\" (key, type, ahead, idle, snap, clock, wait)"},
+        {"\xC3\x28 key", "line 1: unknown command \"\\xc3(\" (key, type, ahead, idle, snap, clock, wait)"},
         {longWord,
-         "line 1: unknown command \"" + std::string(40, 'x') + "…\" (key, type, ahead, idle, snap, clock)"},
+         "line 1: unknown command \"" + std::string(40, 'x') + "…\" (key, type, ahead, idle, snap, clock, wait)"},
         {"key Enter \x1b[2J", "line 1: unknown key name \"\\x1b[2J\"" + std::string(whereTheNamesAre)},
         {"key \xC3", "line 1: unknown key name \"\\xc3\"" + std::string(whereTheNamesAre)},
         {"key " + longWord, "line 1: unknown key name \"" + std::string(40, 'x') + "…\"" + whereTheNamesAre},

@@ -5,7 +5,7 @@
 #
 # Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, destroyed,
 # display-lost, read-only-home, signal, alternative-break, identity, no-display, record-and-play,
-# record-and-play-refused, options, settings, filters, layouts, wake-ups, desktops, wayland,
+# paced, record-and-play-refused, options, settings, filters, layouts, wake-ups, desktops, wayland,
 # screenshot.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
@@ -339,6 +339,66 @@ expect_recorded() {
 }
 
 case $case_name in
+paced)
+    # A game recorded with two seconds between the player's keys: the demo plays it in the time
+    # it took (the intro's frames and the waits), and at --speed 2 with the waits halved; the
+    # replay tool's screens are those of the same script without its waits.
+    run_replay play.replay
+    start_x
+    game_options=(--scale 1 --record "$work/game.replay")
+    start_game
+    expect_alive 0.5
+    xdotool key space
+    expect_screen turn.png
+    for keys in 9 0 Return; do
+        sleep 2
+        if [ "$keys" = Return ]; then xdotool key Return; else xdotool type "$keys"; fi
+    done
+    expect_screen miss.png
+    sleep 2
+    xdotool key ctrl+Pause
+    expect_alive 0.5
+    xdotool key space
+    expect_clean_end
+    # Each key line after the intro's came about two seconds after the one before (the break's
+    # Ctrl at once, the key after the break when it came).
+    waits=$(grep '^wait ' "$work/game.replay" | cut -d' ' -f2 | tr '\n' ' ')
+    paced=$(awk '$1 == "wait" && $2 >= 1.9 && $2 <= 4 { n++ } END { print n + 0 }' "$work/game.replay")
+    [ "$paced" -ge 4 ] || fail "the recording has the waits $waits, not one of 2 s before each key line"
+    # The demo's last screen comes with the break.
+    intro=$(awk '$1 == "idle" { n += $2 } END { printf "%.2f", n / 35 }' "$work/game.replay")
+    waited=$(awk '/Break/ { exit } $1 == "wait" { s += $2 } END { printf "%.2f", s }' "$work/game.replay")
+    echo "recorded: ${intro} s of the intro, waits $waits"
+
+    # The replay's snapshots after every key line, with the waits and without them.
+    awk '{ print } $1 == "key" || $1 == "type" { print "snap with/" ++n ".png" }' "$work/game.replay" \
+        >"$work/with.replay"
+    grep -v '^wait ' "$work/with.replay" | sed 's|^snap with/|snap without/|' >"$work/without.replay"
+    mkdir -p "$work/with" "$work/without"
+    (cd "$work" && "$replay" with.replay --final final.png >/dev/null && "$replay" without.replay >/dev/null) ||
+        fail "pelvorin-replay of the recording failed"
+    snaps=$(ls "$work/with" | wc -l)
+    [ "$snaps" -ge 5 ] || fail "only $snaps snapshots"
+    for snap in "$work"/with/*.png; do
+        cmp -s "$snap" "$work/without/${snap##*/}" || fail "the snapshot ${snap##*/} differs without the waits"
+    done
+
+    # The demo, at its pace and twice as fast: from the window's opening to the last screen.
+    for speed in 1 2; do
+        game_options=(--scale 1 --play "$work/game.replay" --speed "$speed")
+        start_game
+        start=$(date +%s%N)
+        "$xprobe" match "$window" "$work/final.png" 60000 "$work/seen-demo.ppm" ||
+            fail "the demo at speed $speed does not end on the recording's final screen"
+        took=$((($(date +%s%N) - start) / 1000000))
+        expected=$(awk -v i="$intro" -v w="$waited" -v s="$speed" 'BEGIN { printf "%d", (i + w / s) * 1000 }')
+        echo "the demo at speed $speed took $took ms for ${intro} s of the intro and $waited s / $speed of waits"
+        [ $((took - expected)) -le 500 ] && [ $((expected - took)) -le 500 ] ||
+            fail "the demo at speed $speed took $took ms, not $expected ms +- 500"
+        xdotool key space
+        expect_clean_end
+    done
+    ;;
 record-and-play)
     # A game played in a 1x window and recorded; the recording played back by pelvorin-replay
     # and by the game's own demo, to the window's screens.

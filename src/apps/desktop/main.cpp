@@ -14,15 +14,16 @@
 #include <memory>
 #include <optional>
 
-#include "game/game.hpp"
 #include "apps/desktop/options.hpp"
 #include "apps/desktop/settings.hpp"
-#include "platform/sdl/sdl_host.hpp"
 #include "apps/desktop/screenshot.hpp"
+#include "game/game.hpp"
 #include "platform/demo/demo.hpp"
+#include "platform/sdl/sdl_host.hpp"
 #include "platform/window/screenshot_path.hpp"
 #include "replay/script_file.hpp"
 #include "replay/recorder.hpp"
+#include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
 #include "screen/stops.hpp"
@@ -239,7 +240,7 @@ int main(int argc, char* argv[]) {
     std::optional<pelvorin::replay::Recorder> recorder;
     if (recording) recorder.emplace(host, writeLine);
     std::optional<pelvorin::replay::DemoPlayer> player;
-    if (options.play) player.emplace(host, demo);
+    if (options.play) player.emplace(host, demo, pelvorin::replay::DemoPlayer::keyInterval, options.speed);
     pelvorin::Device& device = recorder ? static_cast<pelvorin::Device&>(*recorder)
                                : player ? static_cast<pelvorin::Device&>(*player)
                                         : host;

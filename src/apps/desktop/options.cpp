@@ -22,7 +22,8 @@ enum OptionId {
     Filtering,
     WholeSizes,
     Record,
-    Play
+    Play,
+    Speed
 };
 
 struct OptionRow {
@@ -43,6 +44,7 @@ constexpr OptionRow optionRows[] = {
     {"whole-sizes", WholeSizes, 0, nullptr, "show the picture only at whole multiples of 640x480"},
     {"record", Record, 0, "FILE", "write the game to FILE as it is played, a replay script"},
     {"play", Play, 0, "FILE", "show the replay script FILE as a demo; any key stops it"},
+    {"speed", Speed, 0, "FACTOR", "play the demo FACTOR times as fast as it was played (0.1 to 100)"},
     {"help", Help, 'h', nullptr, "show this help and exit"},
     {"version", Version, 'V', nullptr, "show the version and exit"},
 };
@@ -71,6 +73,18 @@ std::optional<int> ScaleOf(std::string_view text) {
     return scale;
 }
 
+// A plain decimal number within the demo's speeds: 2, 0.5, 1.25.
+std::optional<double> SpeedOf(std::string_view text) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+        return std::nullopt;
+    double speed = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), speed);
+    if (failure != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (!(speed >= minimumSpeed && speed <= maximumSpeed)) return std::nullopt;
+    return speed;
+}
+
 }  // namespace
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv[]) {
@@ -89,6 +103,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
     table.push_back({});
 
     Options options;
+    bool speedGiven = false;
     optind = 0;  // starts getopt_long afresh, for every call
     opterr = 0;  // the complaints are ours, one line each
     for (;;) {
@@ -135,6 +150,13 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
             case Play:
                 options.play = optarg;
                 break;
+            case Speed: {
+                const std::optional<double> speed = SpeedOf(optarg);
+                if (!speed) return Wrong("--speed takes a number from 0.1 to 100, not " + Quoted(optarg));
+                options.speed = *speed;
+                speedGiven = true;
+                break;
+            }
             case ':':
                 return Wrong("option " + Quoted(name) + " needs a value");
             default:
@@ -147,6 +169,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
     }
     if (optind < argc) return Wrong("unexpected argument " + Quoted(arguments[optind]));
     if (options.record && options.play) return Wrong("--record and --play cannot be given together");
+    if (speedGiven && !options.play) return Wrong("--speed is the demo's: it goes with --play");
     return options;
 }
 

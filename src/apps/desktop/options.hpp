@@ -26,11 +26,14 @@ struct Options {
     std::optional<std::string> record;
     // --play FILE: the replay script FILE shown as a demo.
     std::optional<std::string> play;
+    // --speed FACTOR: the demo's waits FACTOR times as short (2: twice as fast).
+    double speed = 1;
 
     friend bool operator==(const Options&, const Options&) = default;
 };
 
 inline constexpr int minimumScale = 1, maximumScale = 16;
+inline constexpr double minimumSpeed = 0.1, maximumSpeed = 100;
 
 // What is wrong with a command line, in one line for standard error (without the program's
 // name), pointing the player to --help.

@@ -1,11 +1,14 @@
-// pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps]: plays the whole game on the
-// headless host, with the player's keys, pauses, clock and snapshots taken from a script (see
-// src/replay/script.hpp).
+// pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--video FILE]:
+// plays the whole game on the headless host, with the player's keys, pauses, clock and
+// snapshots taken from a script (see src/replay/script.hpp).
 // --snap-dir DIR: the folder the script's snapshots go into (the current one otherwise); a
 // script writes nothing outside it, and no snapshot through a symbolic link.
 // --final FILE: a snapshot as the run ends, wherever the user says.
 // --beeps: the game's beeps cannot be heard here, so their number goes to standard error at
 // the end, as "beeps: N".
+// --gif FILE, --video FILE: the whole run as an animated GIF, or a WebM video with the beeps,
+// wherever the user says (see SharedRun for its times); refused where the program was built
+// without the writer's libraries.
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
@@ -27,17 +31,91 @@
 #include "screen/stops.hpp"
 #include "snapshot/snapshot.hpp"
 #include "snapshot/snapshot_folder.hpp"
+#ifdef PELVORIN_GIF
+#include "snapshot/gif_writer.hpp"
+#endif
+#ifdef PELVORIN_VIDEO
+#include "snapshot/video_writer.hpp"
+#endif
 
 namespace {
 
 using namespace pelvorin;
 
+// The run as a shared GIF or video shows it: each new screen a poll shows, at the time the
+// run has come to. The intro's looks are its frames, 1/35 s each; at a prompt time stands
+// still but for the player's pause before each key line: the script's wait, or half a second
+// where it has none (none before keys pressed ahead, nor in the intro), and the same before
+// the break that ends a script. The last screen stays finalSeconds.
+class SharedRun {
+public:
+    static constexpr int introPollsPerSecond = 35;
+    static constexpr int defaultWaitHundredths = 50;
+    static constexpr double finalSeconds = 3;
+
+    std::vector<std::function<bool(const Frame&, double)>> frameSinks;
+    std::vector<std::function<bool(double)>> beepSinks;
+
+    bool Wanted() const { return !frameSinks.empty(); }
+    double Seconds() const {
+        return static_cast<double>(introPolls_) / introPollsPerSecond +
+               static_cast<double>(pausedHundredths_) / 100;
+    }
+    void Show(const Frame& frame) {
+        if (frame.version == shownVersion_ && shownAny_) return;
+        shownVersion_ = frame.version;
+        shownAny_ = true;
+        // A writer that failed tells why when it is finished.
+        for (const auto& sink : frameSinks) sink(frame, Seconds());
+    }
+    void Beep() {
+        for (const auto& sink : beepSinks) sink(Seconds());
+    }
+    // After a poll at `frame`: `keyLine` when the feed gave it a key line, `breakPressed` when
+    // the host pressed the closing break; `ahead` for keys pressed ahead; `wait` the script's.
+    void Polled(const Frame& frame, bool keyLine, bool breakPressed, bool ahead, std::optional<int> wait) {
+        const bool intro = frame.mode == ScreenMode::Title;
+        if (intro) ++introPolls_;
+        if (!keyLine && !breakPressed) return;
+        if (wait)
+            pausedHundredths_ += *wait;
+        else if (!intro && !ahead)
+            pausedHundredths_ += defaultWaitHundredths;
+    }
+
+private:
+    long long introPolls_ = 0;
+    long long pausedHundredths_ = 0;
+    std::uint64_t shownVersion_ = 0;
+    bool shownAny_ = false;
+};
+
 // The headless host, with a look at the screen just before the common end puts the start-up
-// display back: the stop texts are on it then.
+// display back: the stop texts are on it then. A shared run sees every poll and beep.
 class ReplayHost : public HeadlessHost {
 public:
     std::function<void()> beforeRestore;
+    SharedRun* shared = nullptr;
+    const replay::ScriptFeed* feed = nullptr;
 
+    void Poll(const Frame& frame, KeyboardState& keyboard) override {
+        if (!shared || !feed) return HeadlessHost::Poll(frame, keyboard);
+        shared->Show(frame);
+        const replay::Command* upcoming = feed->Upcoming();
+        const bool ahead = upcoming && upcoming->ahead;
+        const int given = feed->KeyLinesGiven();
+        const bool exhausted = Exhausted();
+        const std::optional<int> trailingWait = feed->WaitBeforeUpcoming();
+        HeadlessHost::Poll(frame, keyboard);
+        const bool keyLine = feed->KeyLinesGiven() != given;
+        const bool breakPressed = !exhausted && Exhausted();
+        shared->Polled(frame, keyLine, breakPressed, ahead && keyLine,
+                       keyLine ? feed->WaitBeforeLastKeys() : trailingWait);
+    }
+    void Beep() override {
+        HeadlessHost::Beep();
+        if (shared) shared->Beep();
+    }
     void RestoreStartMode() override {
         if (beforeRestore) beforeRestore();
         HeadlessHost::RestoreStartMode();
@@ -45,7 +123,9 @@ public:
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps]\n");
+    std::fprintf(stderr,
+                 "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] "
+                 "[--video FILE]\n");
     return 2;
 }
 
@@ -62,17 +142,40 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "pelvorin-replay: %s\n", message.c_str());
 }
 
+// A writer for the file an option names; nothing, said on standard error, where it cannot be made.
+template <typename Writer>
+std::optional<Writer> OpenWriter(const std::string& option, const std::string& path) {
+    std::string error;
+    std::optional<Writer> writer = Writer::Open(path, &error);
+    if (!writer) Complain(option + ": " + error);
+    return writer;
+}
+
+// The writer finished at `seconds`; false, said on standard error, where it could not be written.
+template <typename Writer>
+bool FinishWriter(const std::string& option, std::optional<Writer>& writer, double seconds) {
+    std::string error;
+    if (!writer || writer->Finish(seconds, &error)) return true;
+    Complain(option + ": " + error);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptPath, finalPath, snapDir = ".";
+    std::string scriptPath, finalPath, snapDir = ".", gifPath, videoPath;
     bool countBeeps = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const bool valued = argument == "--final" || argument == "--snap-dir";
+        const bool valued =
+            argument == "--final" || argument == "--snap-dir" || argument == "--gif" || argument == "--video";
         if (valued && (i + 1 == argc || argv[i + 1][0] == '\0')) return Usage();
         if (argument == "--final")
             finalPath = argv[++i];
+        else if (argument == "--gif")
+            gifPath = argv[++i];
+        else if (argument == "--video")
+            videoPath = argv[++i];
         else if (argument == "--snap-dir")
             snapDir = argv[++i];
         else if (argument == "--beeps")
@@ -83,6 +186,18 @@ int main(int argc, char** argv) {
             return Usage();
     }
     if (scriptPath.empty()) return Usage();
+#ifndef PELVORIN_GIF
+    if (!gifPath.empty()) {
+        Complain("--gif: this pelvorin-replay was built without giflib");
+        return 2;
+    }
+#endif
+#ifndef PELVORIN_VIDEO
+    if (!videoPath.empty()) {
+        Complain("--video: this pelvorin-replay was built without FFmpeg's libraries");
+        return 2;
+    }
+#endif
 
     const replay::Script script = replay::LoadScript(scriptPath);
     if (!script.error.empty()) {
@@ -109,6 +224,24 @@ int main(int argc, char** argv) {
     }
 
     ReplayHost host;
+    SharedRun shared;
+    // The files are made before the game starts, so that one that cannot be written is told at once.
+#ifdef PELVORIN_GIF
+    std::optional<GifWriter> gif;
+    if (!gifPath.empty() && !(gif = OpenWriter<GifWriter>("--gif", gifPath))) return 1;
+    if (gif)
+        shared.frameSinks.emplace_back(
+            [&](const Frame& frame, double at) { return gif->AddFrame(frame, at); });
+#endif
+#ifdef PELVORIN_VIDEO
+    std::optional<VideoWriter> video;
+    if (!videoPath.empty() && !(video = OpenWriter<VideoWriter>("--video", videoPath))) return 1;
+    if (video) {
+        shared.frameSinks.emplace_back(
+            [&](const Frame& frame, double at) { return video->AddFrame(frame, at); });
+        shared.beepSinks.emplace_back([&](double at) { return video->AddBeep(at); });
+    }
+#endif
     Console console(host);
     bool snapsWritten = true;
     // The rest of the script would play against a record that is already incomplete.
@@ -126,23 +259,40 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         lineOpen = bytes.back() != '\n';
     });
-    if (!finalPath.empty()) {
-        host.beforeRestore = [&] {
-            std::string error;
-            if (!console.display.IsGraphics()) {
-                Complain("--final: the game never showed a picture");
-                snapsWritten = false;
-            } else if (!WritePng(console.display.View(), finalPath, &error)) {
-                Complain("--final: " + error);
-                snapsWritten = false;
-            }
-        };
+    if (shared.Wanted()) {
+        host.shared = &shared;
+        host.feed = &feed;
     }
+    host.beforeRestore = [&] {
+        std::string error;
+        if (shared.Wanted() && console.display.IsGraphics()) {
+            // The stop texts, written after the game's last look.
+            Frame last = console.display.View();
+            ++last.version;
+            shared.Show(last);
+        }
+        if (finalPath.empty()) return;
+        if (!console.display.IsGraphics()) {
+            Complain("--final: the game never showed a picture");
+            snapsWritten = false;
+        } else if (!WritePng(console.display.View(), finalPath, &error)) {
+            Complain("--final: " + error);
+            snapsWritten = false;
+        }
+    };
 
     const int status = RunWithStops(console, PlayGame);
     // The shell's prompt starts a line of its own, after "*Break*".
     if (lineOpen && OutputIsATerminal()) std::fputc('\n', stdout);
     if (countBeeps) std::fprintf(stderr, "beeps: %" PRId64 "\n", host.Beeps());
+    const double end = shared.Seconds() + SharedRun::finalSeconds;
+#ifdef PELVORIN_GIF
+    snapsWritten = FinishWriter("--gif", gif, end) && snapsWritten;
+#endif
+#ifdef PELVORIN_VIDEO
+    snapsWritten = FinishWriter("--video", video, end) && snapsWritten;
+#endif
+    (void)end;
     if (!snapsWritten) return 1;
     return status;
 }

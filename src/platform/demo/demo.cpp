@@ -1,28 +1,34 @@
 #include "platform/demo/demo.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace pelvorin::replay {
 
-DemoPlayer::DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval)
+DemoPlayer::DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval, double speed)
     // A demo writes no pictures: its snap lines are passed over.
-    : window_(window), feed_(script, script_, nullptr), interval_(interval) {}
+    : window_(window), feed_(script, script_, nullptr), interval_(interval), speed_(speed) {}
 
 bool DemoPlayer::PlayerPressed() const {
     return !playerKeys_.Empty() || playerKeys_.Pending() || playerKeys_.leaving;
 }
 
-// Keys the script gives without idle looks before them would all come at once: they wait for
-// the interval. Keys after idle looks, and keys pressed ahead, come when the script says.
+// A key line comes the script's wait after the one before it. Keys the script gives without
+// idle looks or a wait before them would all come at once: they wait for the interval. Keys
+// after idle looks, and keys pressed ahead, come when the script says.
 std::chrono::milliseconds DemoPlayer::Quiet() const {
     using std::chrono::milliseconds;
     if (!script_.Waiting()) return milliseconds{0};
     bool afterIdle = false;
     const Command* upcoming = feed_.Upcoming(&afterIdle);
-    if (!upcoming || upcoming->kind != Command::Kind::Keys || upcoming->ahead || afterIdle)
-        return milliseconds{0};
-    const auto since = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - lastKeys_);
-    return std::max(milliseconds{0}, interval_ - since);
+    if (!upcoming || upcoming->kind != Command::Kind::Keys || upcoming->ahead) return milliseconds{0};
+    const std::optional<int> wait = feed_.WaitBeforeUpcoming();
+    if (!wait && afterIdle) return milliseconds{0};
+    const std::chrono::duration<double> pause =
+        (wait ? std::chrono::duration<double>(*wait / 100.0) : std::chrono::duration<double>(interval_)) /
+        speed_;
+    const auto left = pause - (std::chrono::steady_clock::now() - lastKeys_);
+    return std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(left));
 }
 
 void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {

@@ -1,14 +1,15 @@
-// pelvorin --play: a replay script shown in the window as a demo, at the game's own pace: the
-// intro at the window's 35 frames a second, a key every fraction of a second where the script
-// does not say when. The player's own keys only stop it. Sits between the console and the
-// window.
+// pelvorin --play: a replay script shown in the window as a demo, at the player's pace: the
+// intro at the window's 35 frames a second, each key line after the script's wait before it,
+// and a key every fraction of a second where the script does not say when. A speed other
+// than 1 shortens (or lengthens) the waits and that fraction, never the intro's frames. The
+// player's own keys only stop it. Sits between the console and the window.
 #pragma once
 
 #include <chrono>
 
 #include "platform/headless/headless_host.hpp"
-#include "platform/host.hpp"
 #include "platform/headless/script_feed.hpp"
+#include "platform/host.hpp"
 #include "replay/script.hpp"
 #include "screen/device.hpp"
 #include "screen/display.hpp"
@@ -20,8 +21,10 @@ class DemoPlayer final : public Device {
 public:
     static constexpr std::chrono::milliseconds keyInterval{150};
 
-    // Plays `script` (which must outlive it) on `window`.
-    explicit DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval = keyInterval);
+    // Plays `script` (which must outlive it) on `window`, `speed` times as fast as it was played
+    // (a positive number).
+    explicit DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval = keyInterval,
+                        double speed = 1);
     // The console's display, shown once more when the script has ended, with the stop texts.
     void ShowAtTheEnd(const Display& display) { display_ = &display; }
 
@@ -51,6 +54,7 @@ private:
     ScriptFeed feed_;
     const Display* display_ = nullptr;
     std::chrono::milliseconds interval_;
+    double speed_;
     KeyboardState playerKeys_;
     bool stopped_ = false;
     std::chrono::steady_clock::time_point lastKeys_{};

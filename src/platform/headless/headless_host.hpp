@@ -35,6 +35,8 @@ public:
     void SetClockReader(std::function<void(HeadlessHost&)> reader) { clockReader_ = std::move(reader); }
     // No keys and no idle looks are left: the next look that can take keys asks the feeder.
     bool Waiting() const { return pending_.empty() && idlePolls_ == 0; }
+    // The feeder has nothing more: Ctrl+Break has been pressed.
+    bool Exhausted() const { return exhausted_; }
     void SetClock(TimeOfDay time) { clock_ = time; }
 
     // What the game did to the outside world.

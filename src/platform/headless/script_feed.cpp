@@ -9,17 +9,39 @@ ScriptFeed::ScriptFeed(const Script& script, HeadlessHost& host, SnapHandler sna
         const Command* upcoming = Upcoming();
         return upcoming && upcoming->ahead;
     });
-    // A time of day written after the keys that led to it is the one the game read then.
+    // A time of day written after the keys that led to it is the one the game read then (a
+    // wait beside it changes nothing).
     host.SetClockReader([this](HeadlessHost& reading) {
-        for (; next_ < script_.commands.size() && script_.commands[next_].kind == Command::Kind::Clock;
-             ++next_)
-            reading.SetClock(script_.commands[next_].time);
+        for (; next_ < script_.commands.size(); ++next_) {
+            const Command& command = script_.commands[next_];
+            if (command.kind == Command::Kind::Clock)
+                reading.SetClock(command.time);
+            else if (command.kind == Command::Kind::Wait)
+                Wait(command);
+            else
+                break;
+        }
     });
+}
+
+void ScriptFeed::Wait(const Command& command) {
+    pendingWait_ = pendingWait_.value_or(0) + command.waitHundredths;
+}
+
+std::optional<int> ScriptFeed::WaitBeforeUpcoming() const {
+    std::optional<int> wait = pendingWait_;
+    for (std::size_t at = next_; at < script_.commands.size(); ++at) {
+        const Command& command = script_.commands[at];
+        if (command.kind == Command::Kind::Keys) break;
+        if (command.kind == Command::Kind::Wait) wait = wait.value_or(0) + command.waitHundredths;
+    }
+    return wait;
 }
 
 const Command* ScriptFeed::Upcoming(bool* afterIdle) const {
     const auto givesNothing = [](const Command& command) {
-        return command.kind == Command::Kind::Clock || command.kind == Command::Kind::Snap;
+        return command.kind == Command::Kind::Clock || command.kind == Command::Kind::Snap ||
+               command.kind == Command::Kind::Wait;
     };
     const std::vector<Command>& commands = script_.commands;
     std::size_t at = next_;
@@ -39,6 +61,11 @@ bool ScriptFeed::Feed(HeadlessHost& host) {
         case Command::Kind::Keys:
             host.PushKeys(command.keys);
             ++keyLines_;
+            lastKeysWait_ = pendingWait_;
+            pendingWait_.reset();
+            break;
+        case Command::Kind::Wait:
+            Wait(command);
             break;
         case Command::Kind::Idle:
             host.PushIdle(command.idlePolls);

@@ -1,9 +1,11 @@
 // A replay script played into the headless host: its keys, idle looks and times of day, in
 // the order the game asks for them. The replay tool and the game's demo both play scripts so.
+// Its waits give the host nothing: they are kept for whoever shows the game at its pace.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/headless/headless_host.hpp"
@@ -26,14 +28,22 @@ public:
     const Command* Upcoming(bool* afterIdle = nullptr) const;
     // How many key lines have been handed to the host so far.
     int KeyLinesGiven() const { return keyLines_; }
+    // The hundredths the script waits before its next key line, from the lines not yet given;
+    // nullopt when it says nothing.
+    std::optional<int> WaitBeforeUpcoming() const;
+    // The wait before the key line given last; nullopt when the script had none before it.
+    std::optional<int> WaitBeforeLastKeys() const { return lastKeysWait_; }
 
 private:
     bool Feed(HeadlessHost& host);
+    void Wait(const Command& command);
 
     const Script& script_;
     SnapHandler snap_;
     std::size_t next_ = 0;
     int keyLines_ = 0;
+    std::optional<int> pendingWait_;  // the waits given since the last key line
+    std::optional<int> lastKeysWait_;
 };
 
 }  // namespace pelvorin::replay
