@@ -46,10 +46,10 @@ struct Known {
 };
 
 constexpr Known known[] = {
-    {"fullscreen", Takes::Nothing}, {"window", Takes::Nothing},  {"scale", Takes::Value},
-    {"no-sound", Takes::Nothing},   {"record", Takes::Value},    {"play", Takes::Value},
-    {"filter", Takes::Value},       {"whole-sizes", Takes::Nothing},
-    {"help", Takes::Nothing},       {"version", Takes::Nothing},
+    {"fullscreen", Takes::Nothing}, {"window", Takes::Nothing},      {"scale", Takes::Value},
+    {"no-sound", Takes::Nothing},   {"record", Takes::Value},        {"play", Takes::Value},
+    {"filter", Takes::Value},       {"whole-sizes", Takes::Nothing}, {"help", Takes::Nothing},
+    {"version", Takes::Nothing},
 };
 
 // A whole number from 1 to 16, leading zeros allowed, nothing else around it.
@@ -117,8 +117,8 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
         if (option == "no-sound") options.sound = false;
         if (option == "whole-sizes") options.wholeSizes = true;
         if (option == "filter") {
-            options.filter = value == "nearest" ? std::optional(Filter::Nearest)
-                             : value == "sharp" ? std::optional(Filter::Sharp)
+            options.filter = value == "nearest"  ? std::optional(Filter::Nearest)
+                             : value == "sharp"  ? std::optional(Filter::Sharp)
                              : value == "smooth" ? std::optional(Filter::Smooth)
                                                  : std::nullopt;
             if (!options.filter) return std::nullopt;

@@ -501,8 +501,8 @@ TEST(ScriptReader, MessagesShowTheScriptsBytesEscapedAndCutShort) {
         {"\x1b]0;pwned\x07 \x1b[2J",
          "line 1: unknown command \"\\x1b]0;pwned\\x07\" (key, type, ahead, idle, snap, clock, wait)"},
         {"\xC3\x28 key", "line 1: unknown command \"\\xc3(\" (key, type, ahead, idle, snap, clock, wait)"},
-        {longWord,
-         "line 1: unknown command \"" + std::string(40, 'x') + "…\" (key, type, ahead, idle, snap, clock, wait)"},
+        {longWord, "line 1: unknown command \"" + std::string(40, 'x') +
+                       "…\" (key, type, ahead, idle, snap, clock, wait)"},
         {"key Enter \x1b[2J", "line 1: unknown key name \"\\x1b[2J\"" + std::string(whereTheNamesAre)},
         {"key \xC3", "line 1: unknown key name \"\\xc3\"" + std::string(whereTheNamesAre)},
         {"key " + longWord, "line 1: unknown key name \"" + std::string(40, 'x') + "…\"" + whereTheNamesAre},

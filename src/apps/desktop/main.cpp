@@ -15,13 +15,12 @@
 #include <optional>
 
 #include "apps/desktop/options.hpp"
-#include "apps/desktop/settings.hpp"
 #include "apps/desktop/screenshot.hpp"
+#include "apps/desktop/settings.hpp"
 #include "game/game.hpp"
 #include "platform/demo/demo.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/window/screenshot_path.hpp"
-#include "replay/script_file.hpp"
 #include "replay/recorder.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
