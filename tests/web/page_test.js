@@ -105,10 +105,13 @@ function countTimers() {
   wrap('requestAnimationFrame', 'frames');
 }
 
-async function open(browser, url, before) {
+// `viewport`: the page's size, and { touch: true } for a phone's or a tablet's screen.
+async function open(browser, url, before, viewport) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
+  if (viewport) await page.setViewport({ width: viewport.width, height: viewport.height,
+    hasTouch: !!viewport.touch, isMobile: !!viewport.touch });
   await page.evaluateOnNewDocument(countTimers);
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url);
@@ -178,6 +181,27 @@ async function expectMoving(page) {
   const first = (await record(page)).framesShown;
   await until('the intro to move', async () => (await record(page)).framesShown >= first + 5, 5000);
 }
+
+// Where the picture stands on the page, in CSS pixels, and the hint of the page's line.
+async function pictureBox(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('view').getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height,
+      line: document.getElementById('line').textContent };
+  });
+}
+
+// The picture as seen: the canvas on the page, its size, and whether it is left sharp.
+async function viewCanvas(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById('view'), stage = document.getElementById('stage');
+    return { width: view.width, height: view.height, exact: getComputedStyle(view).imageRendering === 'pixelated',
+      cssWidth: view.getBoundingClientRect().width, cssHeight: view.getBoundingClientRect().height,
+      stageWidth: stage.clientWidth, stageHeight: stage.clientHeight, innerHeight: window.innerHeight };
+  });
+}
+
+const sideways = /Turn the device sideways/;
 
 // --- the cases -------------------------------------------------------------------------------
 const cases = {
@@ -322,6 +346,101 @@ const cases = {
     assert.ok(beaten >= 25 && beaten <= 45, `the intro's beat in a hidden tab: ${beaten} in a second, not about 35`);
     await page.evaluate(() => window.pelvorinHide(false));
     await until('drawing again', async () => (await record(page)).framesShown > shown, 3000);
+  },
+
+  // The picture as large as each screen allows: sideways on a phone the pad stands beside it,
+  // upright below it; the hint to turn the screen only where turning gives a larger picture.
+  async layouts(browser, url) {
+    const layouts = [
+      { what: 'a phone sideways', width: 844, height: 390, touch: true, least: { height: 340 }, hint: false },
+      { what: 'a phone upright', width: 390, height: 844, touch: true, least: { width: 390 }, hint: true },
+      { what: 'a tablet upright', width: 768, height: 1024, touch: true, least: { width: 768 }, hint: false },
+      { what: 'a narrow desktop window', width: 500, height: 900, touch: false, least: { width: 500 }, hint: false },
+      { what: 'a desktop window', width: 1000, height: 700, touch: false, least: { height: 600 }, hint: false },
+    ];
+    for (const layout of layouts) {
+      const page = await open(browser, url, null, layout);
+      await expectMoving(page);
+      const box = await pictureBox(page);
+      const where = `${layout.what} (${layout.width}x${layout.height}): the picture ${box.width}x${box.height}`;
+      assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, where + ' is not 4:3');
+      for (const [side, least] of Object.entries(layout.least)) assert.ok(box[side] >= least, `${where}, ${side} below ${least}`);
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= layout.width && box.y + box.height <= layout.height,
+        where + ' is not all on the page');
+      assert.strictEqual(sideways.test(box.line), layout.hint, `${where}: the line says "${box.line}"`);
+      // The pad only on a touch screen, and never over the picture.
+      const pad = await page.evaluate(() => [...document.querySelectorAll('.pad')].map((pad) => {
+        const r = pad.getBoundingClientRect();
+        return { x: r.x, y: r.y, width: r.width, height: r.height };
+      }));
+      for (const r of pad) {
+        assert.strictEqual(r.width > 0, layout.touch, `${layout.what}: the pad is ${r.width > 0 ? '' : 'not '}shown`);
+        if (r.width > 0) assert.ok(r.x >= box.x + box.width || r.x + r.width <= box.x || r.y >= box.y + box.height ||
+          r.y + r.height <= box.y, `${layout.what}: the pad lies over the picture`);
+      }
+      assert.deepStrictEqual(page.problems, []);
+      await page.close();
+    }
+  },
+
+  // The status line, the offer of a new game and the panels lie over the page: the picture
+  // keeps its place and size.
+  async 'steady-picture'(browser, url) {
+    const page = await open(browser, url, null, { width: 1000, height: 700 });
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    const before = await pictureBox(page);
+    await ctrlPress(page, 'b', true);
+    await expectSaid(page, ['en:Hit any key to return to system']);
+    await page.keyboard.press('x');
+    await until('the page to offer a new game', async () => (await record(page)).ended);
+    const stopped = await pictureBox(page);
+    assert.ok(stopped.line.length > 0, 'no line after the stop');
+    await page.click('#keyhelp summary');
+    const opened = await pictureBox(page);
+    for (const [what, box] of [['after the stop', stopped], ['with the keys shown', opened]])
+      assert.deepStrictEqual({ ...box, line: '' }, { ...before, line: '' }, 'the picture moved ' + what);
+  },
+
+  // The window's scaling: the frame blown up by whole multiples (nearest), the rest smooth; at a
+  // whole multiple, nothing but nearest. A stage of exactly 1280x960: the scene doubled, pixel
+  // for pixel, and the intro's 320x200 four times, then smoothed to the height.
+  async scaling(browser, url) {
+    const page = await open(browser, url, null, { width: 1280, height: 1100 });
+    await expectMoving(page);
+    const first = await viewCanvas(page);
+    await page.setViewport({ width: 1280, height: 960 + first.innerHeight - first.stageHeight });
+    await until('the stage to be 1280x960', async () => {
+      const v = await viewCanvas(page);
+      return v.stageWidth === 1280 && v.stageHeight === 960 && v.width === 1280;
+    });
+    const intro = await viewCanvas(page);
+    assert.deepStrictEqual([intro.width, intro.height, intro.exact, intro.cssWidth, intro.cssHeight],
+      [1280, 800, false, 1280, 960], 'the intro');
+    await page.keyboard.press('Space');
+    await until('a turn', async () => (await viewCanvas(page)).height === 960);
+    const scene = await viewCanvas(page);
+    assert.deepStrictEqual([scene.width, scene.height, scene.exact, scene.cssWidth, scene.cssHeight],
+      [1280, 960, true, 1280, 960], 'the scene');
+    const doubled = await page.evaluate(() => {
+      const frame = document.getElementById('picture').getContext('2d').getImageData(0, 0, 640, 480).data;
+      const seen = document.getElementById('view').getContext('2d').getImageData(0, 0, 1280, 960).data;
+      let wrong = 0;
+      for (let y = 0; y < 960; ++y)
+        for (let x = 0; x < 1280; ++x) {
+          const a = (y * 1280 + x) * 4, b = ((y >> 1) * 640 + (x >> 1)) * 4;
+          if (seen[a] !== frame[b] || seen[a + 1] !== frame[b + 1] || seen[a + 2] !== frame[b + 2]) ++wrong;
+        }
+      return wrong;
+    });
+    assert.strictEqual(doubled, 0, 'pixels of the doubled scene that are not the frame\'s');
+    // Smaller than a whole multiple: the frame once, smoothed down... and never below 1x.
+    await page.setViewport({ width: 800, height: 600 + first.innerHeight - first.stageHeight });
+    await until('the stage to be 800x600', async () => (await viewCanvas(page)).stageWidth === 800);
+    const smaller = await viewCanvas(page);
+    assert.deepStrictEqual([smaller.width, smaller.height, smaller.exact, smaller.cssWidth, smaller.cssHeight],
+      [640, 480, false, 800, 600], 'the scene at 800x600');
   },
 
   // Without WebAssembly: one clear line, not a blank page.

@@ -5,6 +5,9 @@
 (() => {
   const canvas = document.getElementById('picture');
   const context = canvas.getContext('2d', { alpha: false });
+  const view = document.getElementById('view');
+  const viewContext = view.getContext('2d', { alpha: false });
+  const stage = document.getElementById('stage');
   const said = document.getElementById('said');
   const line = document.getElementById('line');
   const again = document.getElementById('again');
@@ -60,7 +63,7 @@
     Break: { code: 'Pause', key: 'Cancel', flags: Ctrl }, Pause: { code: 'Pause', key: 'Pause' },
     '.': { code: 'Period', key: '.' }, '-': { code: 'Minus', key: '-' },
   };
-  for (const button of document.querySelectorAll('#pad button')) {
+  for (const button of document.querySelectorAll('.pad button')) {
     const name = button.dataset.key;
     const key = padKeys[name] || { code: 'Digit' + name, key: name };
     button.addEventListener('pointerdown', (event) => {
@@ -71,7 +74,14 @@
       queue({ code: key.code, key: key.key, flags: key.flags || 0 });
     });
   }
-  window.addEventListener('touchstart', () => document.body.classList.add('touched'), { once: true, passive: true });
+  // A touch screen shows the pad: one that says so, or the first touch.
+  function touched() {
+    if (document.body.classList.contains('touch')) return;
+    document.body.classList.add('touch');
+    fit();
+  }
+  if (window.matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
+  window.addEventListener('touchstart', touched, { once: true, passive: true });
 
   // --- the beep: the game says its tone and its length, and when one may sound ------------
   let sound = null;
@@ -153,13 +163,55 @@
   }
 
   // --- the picture ------------------------------------------------------------------------
+  // As the window scales it: the largest 4:3 picture in whole device pixels, the frame blown up
+  // by the largest whole multiple per axis that fits it (nearest), and the rest, if any, left
+  // to the browser's smooth scaling. Where the picture is a whole multiple, that rest is none
+  // and the pixels stay sharp. Worked out again only when the stage or the mode changes.
+  let deviceWidth = 0, deviceHeight = 0, ratio = 1;
+  function place() {
+    const width = deviceWidth, height = deviceHeight;
+    let pictureWidth, pictureHeight;
+    if (width * 3 <= height * 4) {
+      pictureWidth = width;
+      pictureHeight = Math.floor(width * 3 / 4);
+    } else {
+      pictureHeight = height;
+      pictureWidth = Math.floor(height * 4 / 3);
+    }
+    const across = Math.max(1, Math.floor(pictureWidth / canvas.width));
+    const down = Math.max(1, Math.floor(pictureHeight / canvas.height));
+    if (view.width !== canvas.width * across || view.height !== canvas.height * down) {
+      view.width = canvas.width * across;
+      view.height = canvas.height * down;
+      viewContext.imageSmoothingEnabled = false;
+    }
+    view.classList.toggle('exact', view.width === pictureWidth && view.height === pictureHeight);
+    const style = view.style;
+    style.left = Math.floor((width - pictureWidth) / 2) / ratio + 'px';
+    style.top = Math.floor((height - pictureHeight) / 2) / ratio + 'px';
+    style.width = pictureWidth / ratio + 'px';
+    style.height = pictureHeight / ratio + 'px';
+    viewContext.drawImage(canvas, 0, 0, view.width, view.height);
+  }
+  new ResizeObserver((entries) => {
+    const entry = entries[entries.length - 1];
+    ratio = window.devicePixelRatio || 1;
+    const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    deviceWidth = box ? box.inlineSize : Math.round(entry.contentRect.width * ratio);
+    deviceHeight = box ? box.blockSize : Math.round(entry.contentRect.height * ratio);
+    place();
+    fit();
+  }).observe(stage);
+
   function show(pixels, width, height) {
-    if (canvas.width !== width || canvas.height !== height) {
+    const resized = canvas.width !== width || canvas.height !== height;
+    if (resized) {
       canvas.width = width;
       canvas.height = height;
     }
     context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, width * height * 4),
       width, height), 0, 0);
+    if (resized) place(); else viewContext.drawImage(canvas, 0, 0, view.width, view.height);
     record.framesShown++;
     record.shownAt = performance.now();
     if (record.firstPictureAt === null) record.firstPictureAt = record.shownAt;
@@ -238,14 +290,20 @@
     ? 'Opened from a file, the page cannot load pelvorin.wasm: open pelvorin-single.html instead, or serve this folder (tools/web).'
     : 'The game could not be loaded (' + error.message + ').'));
 
-  // A screen too small to read, or standing on end.
-  const small = window.matchMedia('(max-width: 319px), (max-height: 199px)');
-  const upright = window.matchMedia('(orientation: portrait) and (max-width: 700px)');
+  // A screen too small to read; or a touch screen held upright, where turning it would give a
+  // larger picture: sideways the picture has the height but its line of text, between the pads.
   function fit() {
-    tell('fit', small.matches ? 'The screen is very small: the picture is hard to read.'
-      : upright.matches ? 'Turn the device sideways for a larger picture.' : null);
+    const shown = parseFloat(view.style.width) || 0;
+    let sideways = 0;
+    if (document.body.classList.contains('touch') && window.innerHeight > window.innerWidth) {
+      const style = getComputedStyle(document.documentElement), rem = parseFloat(style.fontSize) || 16;
+      const least = parseFloat(style.getPropertyValue('--side-least')) * rem;
+      const info = parseFloat(style.getPropertyValue('--info')) * rem;
+      sideways = Math.min(window.innerHeight - 2 * least, (window.innerWidth - info) * 4 / 3);
+    }
+    tell('fit', window.innerWidth < 320 || window.innerHeight < 200 ? 'The screen is very small: the picture is hard to read.'
+      : sideways > shown * 1.1 ? 'Turn the device sideways for a larger picture.' : null);
   }
-  small.addEventListener('change', fit);
-  upright.addEventListener('change', fit);
+  window.addEventListener('resize', fit);
   fit();
 })();
