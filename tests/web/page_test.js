@@ -443,6 +443,85 @@ const cases = {
       [640, 480, false, 800, 600], 'the scene at 800x600');
   },
 
+  // The keys a browser user reaches for go to the browser, not to the game (which only beeps
+  // at them, or has other keys for the same); the game's keys stay with the game.
+  async 'browser-keys'(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    const keys = [
+      ['F5', { code: 'F5', key: 'F5' }, false], ['Ctrl+R', { code: 'KeyR', key: 'r', ctrlKey: true }, false],
+      ['Ctrl+Shift+R', { code: 'KeyR', key: 'R', ctrlKey: true, shiftKey: true }, false],
+      ['Ctrl+L', { code: 'KeyL', key: 'l', ctrlKey: true }, false], ['Ctrl+F', { code: 'KeyF', key: 'f', ctrlKey: true }, false],
+      ['Ctrl+=', { code: 'Equal', key: '=', ctrlKey: true }, false], ['Ctrl++', { code: 'Equal', key: '+', ctrlKey: true, shiftKey: true }, false],
+      ['Ctrl+-', { code: 'Minus', key: '-', ctrlKey: true }, false], ['Ctrl+0', { code: 'Digit0', key: '0', ctrlKey: true }, false],
+      ['Alt+Left', { code: 'ArrowLeft', key: 'ArrowLeft', altKey: true }, false],
+      ['Alt+Right', { code: 'ArrowRight', key: 'ArrowRight', altKey: true }, false],
+      ['Ctrl+V', { code: 'KeyV', key: 'v', ctrlKey: true }, false], ['Shift+Ins', { code: 'Insert', key: 'Insert', shiftKey: true }, false],
+      // The game's own: the game has them, and the browser does nothing with them.
+      ['Backspace', { code: 'Backspace', key: 'Backspace' }, true], ['Tab', { code: 'Tab', key: 'Tab' }, true],
+      ['Ctrl+Left', { code: 'ArrowLeft', key: 'ArrowLeft', ctrlKey: true }, true], ['Esc', { code: 'Escape', key: 'Escape' }, true],
+      ['Home', { code: 'Home', key: 'Home' }, true],
+    ];
+    const prevented = await page.evaluate((keys) => keys.map(([name, key]) => {
+      const target = document.activeElement || document.body;
+      const down = !target.dispatchEvent(new KeyboardEvent('keydown', { ...key, bubbles: true, cancelable: true }));
+      target.dispatchEvent(new KeyboardEvent('keyup', { ...key, bubbles: true, cancelable: true }));
+      return [name, down];
+    }), keys);
+    assert.deepStrictEqual(prevented, keys.map(([name, , game]) => [name, game]), 'the keys kept from the browser');
+    // None of the browser's keys reached the game: 45 is typed at an empty prompt.
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png');
+  },
+
+  // F6 takes the focus from the game to the page's controls, where the keys work the controls
+  // and never reach the game, and F6 brings it back.
+  async 'focus-keys'(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+    assert.strictEqual(await focused(), 'stage', 'the game has no focus at the start');
+    await page.keyboard.press('F6');
+    assert.strictEqual(await focused(), 'fullscreen', 'F6 did not go to the controls');
+    await page.keyboard.type('7');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('F6');
+    assert.strictEqual(await focused(), 'stage', 'F6 did not come back to the game');
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png: the 7 typed at the controls is not there');
+    // A control clicked gives the keys back to the game.
+    await page.click('#keyhelp summary');
+    assert.strictEqual(await focused(), 'stage', 'the keys did not come back after a click');
+  },
+
+  // Pasted text is typed at the prompt: its first line, and no more than a line holds.
+  async paste(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    const paste = (text) => page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, text);
+    await paste('45\n90\n');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png after pasting "45", a line end and more');
+    await page.keyboard.press('Escape');
+    await paste('1'.repeat(300));
+    await until('255 ones on the screen', async () =>
+      (await said(page)).filter((t) => /^fi:(Heittokulma : )?1+$/.test(t)).join('').split('1').length - 1 === 255, 5000).catch(async () => {
+      throw new Error('not 255 ones typed: ' + (await said(page)).join(' | '));
+    });
+  },
+
   // Without WebAssembly: one clear line, not a blank page.
   async 'no-wasm'(browser, url) {
     const page = await open(browser, url, () => { delete window.WebAssembly; });

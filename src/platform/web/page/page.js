@@ -33,10 +33,38 @@
     news();
   }
   const Down = 1, Ctrl = 2, Alt = 4, Shift = 8, AltGraph = 16, Repeat = 32;
-  // Keys the browser may keep: its own full screen and its developer tools.
-  const browsers = new Set(['F11', 'F12']);
+  // Keys for the browser, which the game only beeps at or has other keys for: its full screen
+  // and developer tools, reloading (F5, Ctrl+R, Ctrl+Shift+R), the address bar (Ctrl+L), find
+  // (Ctrl+F), zoom (Ctrl with = + - 0), back and forward (Alt+Left, Alt+Right), and pasting
+  // (Ctrl+V, Shift+Ins), which the paste event then types into the game.
+  const browsersOwn = new Set(['F5', 'F11', 'F12']);
+  const browsersWithCtrl = new Set(['r', 'l', 'f', 'v', '=', '+', '-', '0']);
+  const zoomCodes = new Set(['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0']);
+  function forTheBrowser(event) {
+    if (event.metaKey || browsersOwn.has(event.code)) return true;
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    if (event.altKey && !event.ctrlKey && !event.shiftKey && (event.code === 'ArrowLeft' || event.code === 'ArrowRight'))
+      return true;
+    if (event.shiftKey && !event.ctrlKey && !event.altKey && event.code === 'Insert') return true;
+    return event.ctrlKey && !event.altKey && !altGraph &&
+      (browsersWithCtrl.has((event.key || '').toLowerCase()) || zoomCodes.has(event.code));
+  }
+  // The game has the keys while it has the focus (or nothing has); a control of the page that
+  // has it keeps them. F6 goes from one to the other.
+  function gameHasFocus() {
+    const focused = document.activeElement;
+    return !focused || focused === document.body || focused === stage || focused === document.documentElement;
+  }
+  function firstControl() {
+    return [...document.querySelectorAll('#controls button, #controls summary')].find((c) => c.offsetParent !== null);
+  }
   function onKey(event) {
-    if (browsers.has(event.code) || event.metaKey) return;
+    if (event.code === 'F6' && !event.ctrlKey && !event.altKey && !event.shiftKey) {
+      if (event.type === 'keydown') (gameHasFocus() ? firstControl() || stage : stage).focus();
+      event.preventDefault();
+      return;
+    }
+    if (!gameHasFocus() || forTheBrowser(event)) return;
     if (!running) {
       if (event.type === 'keydown' && !again.hidden && (event.key === 'Enter' || event.key === ' ')) {
         event.preventDefault();
@@ -56,6 +84,25 @@
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
   document.addEventListener('visibilitychange', news);
+
+  // Pasted text is typed, as the keyboard would type it: its first line, no more than the line
+  // editor holds (the game beeps at more), characters without a code page 437 byte left out
+  // by the game as they are when typed.
+  const longestLine = 255;
+  document.addEventListener('paste', (event) => {
+    if (!gameHasFocus() || !running) return;
+    event.preventDefault();
+    const text = (event.clipboardData && event.clipboardData.getData('text/plain')) || '';
+    const first = [...text.split(/\r\n|\r|\n/)[0]].filter((c) => c >= ' ').slice(0, longestLine);
+    for (const character of first) queue({ code: '', key: character, flags: Down });
+  });
+  // A click of the page's own (not a key of the keyboard on a control) gives the keys back to
+  // the game.
+  function backToTheGame(event) {
+    if (event.detail > 0) stage.focus({ preventScroll: true });
+  }
+  document.getElementById('controls').addEventListener('click', backToTheGame);
+  stage.focus({ preventScroll: true });
 
   // The touch pad: each button a key press and release, as the keyboard would give them.
   const padKeys = {
@@ -238,6 +285,7 @@
   }
   function playAgain() {
     again.hidden = true;
+    stage.focus({ preventScroll: true });
     tell('end', null);
     start();
   }
