@@ -177,6 +177,13 @@ async function ctrlPress(page, key, alt) {
   await page.keyboard.up('Control');
 }
 
+// Out of the moving intro, to the first turn's angle prompt.
+async function toTheTurn(page) {
+  await expectMoving(page);
+  await page.keyboard.press('Space');
+  await expectSaid(page, ['fi:Heittokulma :']);
+}
+
 async function expectMoving(page) {
   const first = (await record(page)).framesShown;
   await until('the intro to move', async () => (await record(page)).framesShown >= first + 5, 5000);
@@ -387,9 +394,7 @@ const cases = {
   // keeps its place and size.
   async 'steady-picture'(browser, url) {
     const page = await open(browser, url, null, { width: 1000, height: 700 });
-    await expectMoving(page);
-    await page.keyboard.press('Space');
-    await expectSaid(page, ['fi:Heittokulma :']);
+    await toTheTurn(page);
     const before = await pictureBox(page);
     await ctrlPress(page, 'b', true);
     await expectSaid(page, ['en:Hit any key to return to system']);
@@ -448,9 +453,7 @@ const cases = {
   async 'browser-keys'(browser, url) {
     const snap = replay(path.join(windowScripts, 'stop.replay'));
     const page = await open(browser, url);
-    await expectMoving(page);
-    await page.keyboard.press('Space');
-    await expectSaid(page, ['fi:Heittokulma :']);
+    await toTheTurn(page);
     const keys = [
       ['F5', { code: 'F5', key: 'F5' }, false], ['Ctrl+R', { code: 'KeyR', key: 'r', ctrlKey: true }, false],
       ['Ctrl+Shift+R', { code: 'KeyR', key: 'R', ctrlKey: true, shiftKey: true }, false],
@@ -482,9 +485,7 @@ const cases = {
   async 'focus-keys'(browser, url) {
     const snap = replay(path.join(windowScripts, 'stop.replay'));
     const page = await open(browser, url);
-    await expectMoving(page);
-    await page.keyboard.press('Space');
-    await expectSaid(page, ['fi:Heittokulma :']);
+    await toTheTurn(page);
     const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
     assert.strictEqual(await focused(), 'stage', 'the game has no focus at the start');
     await page.keyboard.press('F6');
@@ -504,9 +505,7 @@ const cases = {
   async paste(browser, url) {
     const snap = replay(path.join(windowScripts, 'stop.replay'));
     const page = await open(browser, url);
-    await expectMoving(page);
-    await page.keyboard.press('Space');
-    await expectSaid(page, ['fi:Heittokulma :']);
+    await toTheTurn(page);
     const paste = (text) => page.evaluate((text) => {
       const data = new DataTransfer();
       data.setData('text/plain', text);
