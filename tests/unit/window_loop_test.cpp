@@ -48,6 +48,7 @@ public:
     int forever = 0;                         // waits that would never have ended
     int beeps = 0;
     int fullscreenToggles = 0;
+    std::vector<bool> pauses;  // what PauseChanged was told, in order
 
     void Arrive(Time at, std::function<void(KeyTranslator&)> event) {
         arrivals.push_back({at, std::move(event)});
@@ -95,6 +96,7 @@ private:
     bool PlayerLeft() const override { return left; }
     void ToggleFullscreen() override { ++fullscreenToggles; }
     void SoundBeep() override { ++beeps; }
+    void PauseChanged(bool paused) override { pauses.push_back(paused); }
 };
 
 // The game waiting for a key as its prompts do, honouring the pause and the break.
@@ -247,6 +249,18 @@ TEST_F(WindowLoopTest, APauseAndAKeyInOneBurstThenTheNextKeyIsTyped) {
         EXPECT_EQ(WaitForKey(console), "5") << c.what;
         EXPECT_FALSE(console.keyboard.paused) << c.what;
     }
+}
+
+TEST_F(WindowLoopTest, TheWindowHearsOfThePauseBeforeItSleepsInItAndOfItsEnd) {
+    Poll();
+    window.Press(window.now + milliseconds(10), pauseKey);
+    window.Arrive(window.now + seconds(1) - milliseconds(1), [&](KeyTranslator&) {
+        EXPECT_EQ(window.pauses, std::vector<bool>{true}) << "asleep in the pause, and the window not told";
+    });
+    window.Press(window.now + seconds(1), DigitUsage('7'), "7");
+    window.Press(window.now + seconds(2), DigitUsage('5'), "5");
+    EXPECT_EQ(WaitForKey(console), "5");
+    EXPECT_EQ(window.pauses, (std::vector<bool>{true, false}));
 }
 
 TEST_F(WindowLoopTest, KeysAfterAPauseWhileAFrameWaitsForItsBeatWaitForTheGame) {

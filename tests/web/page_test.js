@@ -521,6 +521,65 @@ const cases = {
     });
   },
 
+  // On a touch screen: a tap on the picture is the key the intro, the pause and "Hit any key"
+  // wait for, and nothing where the game reads what is typed; each tap of the pad presses its
+  // key once; after the stop the pad's Enter starts a new game.
+  async taps(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url, null, { width: 844, height: 390, touch: true });
+    await expectMoving(page);
+    await page.tap('#view');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    await page.tap('#view');
+    for (const key of ['4', '5']) await page.tap(`[data-key="${key}"]`);
+    await expectScreen(page, snap('typed45.png'), 'typed45.png: the tap at the prompt typed nothing, each key once');
+    await page.tap('[data-key="Pause"]');
+    await until('the pause', () => page.evaluate(() => document.body.classList.contains('paused')), 3000);
+    await page.tap('#view');
+    await until('the end of the pause', () => page.evaluate(() => !document.body.classList.contains('paused')), 3000);
+    await page.tap('[data-key="Backspace"]');
+    await expectSaid(page, ['fi:Heittokulma : 4']);
+    await page.tap('[data-key="Break"]');
+    await expectSaid(page, ['en:Hit any key to return to system']);
+    await page.tap('#view');
+    await until('the page to offer a new game', async () => (await record(page)).ended);
+    await page.tap('[data-key="Enter"]');
+    await until('a second game', async () => (await record(page)).started === 2 && !(await record(page)).ended);
+    await expectMoving(page);
+    assert.strictEqual(await page.$eval('#fullscreen', (b) => b.textContent), 'Full screen', 'the button on a touch screen');
+    assert.deepStrictEqual(page.problems, []);
+  },
+
+  // The pad's buttons work by click(), as a screen reader or Space and Enter on a focused
+  // button activate them: 4, 5 and Enter cast at 45, and the game asks for the reeling speed.
+  async 'pad-activation'(browser, url) {
+    const page = await open(browser, url, null, { width: 390, height: 844, touch: true });
+    await toTheTurn(page);
+    const click = (keys) => page.evaluate((keys) => { for (const key of keys) document.querySelector(`[data-key="${key}"]`).click(); }, keys);
+    await click(['4', '5']);
+    await expectSaid(page, ['fi:Heittokulma : 45']);
+    await click(['Enter']);
+    await expectSaid(page, ['fi:Kelaus nopeus (1 - 10) :']);
+    await page.focus('[data-key="7"]');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Kelaus nopeus (1 - 10) : 77']);
+  },
+
+  // Full screen keeps a small way out of it.
+  async 'fullscreen-exit'(browser, url) {
+    const page = await open(browser, url);
+    await expectMoving(page);
+    assert.match(await page.$eval('#fullscreen', (b) => b.textContent), /Alt\+Enter/);
+    const leaveShown = () => page.$eval('#leave', (b) => b.getBoundingClientRect().width > 0);
+    assert.strictEqual(await leaveShown(), false, 'a way out of full screen before it');
+    await page.click('#fullscreen');
+    await until('full screen', () => page.evaluate(() => !!document.fullscreenElement), 3000);
+    assert.strictEqual(await leaveShown(), true, 'no way out of full screen');
+    await page.click('#leave');
+    await until('full screen left', () => page.evaluate(() => !document.fullscreenElement), 3000);
+  },
+
   // Without WebAssembly: one clear line, not a blank page.
   async 'no-wasm'(browser, url) {
     const page = await open(browser, url, () => { delete window.WebAssembly; });

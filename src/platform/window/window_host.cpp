@@ -44,6 +44,7 @@ void WindowHost::WaitUntil(Time due, KeyboardState& keyboard) {
 }
 
 void WindowHost::Poll(const Frame& frame, KeyboardState& keyboard) {
+    if (keyboard.paused != paused_) PauseChanged(paused_ = keyboard.paused);
     askedBefore_ = RequestWaiting(keyboard);
     Take(keyboard);
     if (!PlayerLeft() && (frame.version != taken_ || (owed_ && Visible()))) {

@@ -46,6 +46,8 @@ private:
     virtual void ToggleFullscreen() = 0;
     // Starts the beep (beep.hpp), where there is a speaker.
     virtual void SoundBeep() = 0;
+    // The game was paused or resumed (by Pause or Ctrl+Num Lock): a window may say so.
+    virtual void PauseChanged(bool /*paused*/) {}
 
     // Drains the events, then hands the keys over (or, once the player has left, the leave).
     void Take(KeyboardState& keyboard);
@@ -65,6 +67,7 @@ private:
     bool leaveSent_ = false;
     bool askedBefore_ = false;  // a pause or break was asked for before this poll
     std::optional<Time> beepEnds_;
+    bool paused_ = false;  // as last said to PauseChanged
 };
 
 }  // namespace pelvorin

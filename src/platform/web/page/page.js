@@ -110,24 +110,39 @@
     Break: { code: 'Pause', key: 'Cancel', flags: Ctrl }, Pause: { code: 'Pause', key: 'Pause' },
     '.': { code: 'Period', key: '.' }, '-': { code: 'Minus', key: '-' },
   };
+  function press(key) {
+    startSound();
+    queue({ code: key.code, key: key.key, flags: Down | (key.flags || 0) });
+    queue({ code: key.code, key: key.key, flags: key.flags || 0 });
+  }
+  // On a click, so that a tap, a click, Space or Enter on the focused button and a screen
+  // reader's activation each press the key once. A pointer leaves the focus where it was.
   for (const button of document.querySelectorAll('.pad button')) {
     const name = button.dataset.key;
     const key = padKeys[name] || { code: 'Digit' + name, key: name };
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();  // the focus stays where it was
-      if (!running) return;
-      startSound();
-      queue({ code: key.code, key: key.key, flags: Down | (key.flags || 0) });
-      queue({ code: key.code, key: key.key, flags: key.flags || 0 });
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      if (running) press(key);
+      else if (name === 'Enter' && !again.hidden) playAgain();
     });
   }
+  // Where the game would take any key (the intro, "Hit any key", the pause), a tap on the
+  // picture is one.
+  const state = { paused: false, anyKeyText: false };
+  function takesAnyKey() {
+    return running && (state.paused || state.anyKeyText || canvas.width === 320);
+  }
+  stage.addEventListener('click', () => {
+    if (takesAnyKey()) press({ code: 'Space', key: ' ' });
+  });
   // A touch screen shows the pad: one that says so, or the first touch.
+  const fullscreenButton = document.getElementById('fullscreen');
   function touched() {
-    if (document.body.classList.contains('touch')) return;
     document.body.classList.add('touch');
+    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter to be had
     fit();
   }
-  if (window.matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
+  if (window.matchMedia('(pointer: coarse)').matches) touched();
   window.addEventListener('touchstart', touched, { once: true, passive: true });
 
   // --- the beep: the game says its tone and its length, and when one may sound ------------
@@ -173,10 +188,12 @@
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
     }, () => tell('fullscreen', 'The browser did not allow full screen.'));
   }
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+  document.getElementById('leave').addEventListener('click', toggleFullscreen);
 
   // --- the screen-reader mirror: one paragraph per text row of the screen -----------------
   function text(all) {
+    state.anyKeyText = all.includes('Hit any key to return to system');
     const rows = new Map();
     for (const row of all.split('\n')) {
       if (!row) continue;
@@ -308,11 +325,16 @@
 
   function start() {
     keys.length = 0;
+    state.paused = state.anyKeyText = false;
     record.ended = false;
     record.started++;
     running = true;
     const page = {
       show, text, beep, toggleFullscreen, ended, wait,
+      paused(paused) {
+        state.paused = paused;
+        document.body.classList.toggle('paused', paused);
+      },
       nextKey: () => keys.shift(),
     };
     window.Pelvorin({
