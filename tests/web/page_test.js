@@ -217,7 +217,7 @@ const cases = {
     const snap = replay(path.join(windowScripts, 'play.replay'));
     const page = await open(browser, url);
     await expectMoving(page);
-    await expectSaid(page, ['fi:ZORViK GaMeS', 'fi:Presents', 'fi:Pelvorin SiMULAATiO']);
+    await expectSaid(page, ['fi:ZORViK GaMeS', 'en:Presents', 'fi:Pelvorin SiMULAATiO']);
     await page.keyboard.press('Space');
     await expectScreen(page, snap('turn.png'), 'turn.png');
     await expectSaid(page, ['fi:KALAT : 0', 'fi:Heittokulma :']);
@@ -402,9 +402,10 @@ const cases = {
     await until('the page to offer a new game', async () => (await record(page)).ended);
     const stopped = await pictureBox(page);
     assert.ok(stopped.line.length > 0, 'no line after the stop');
-    await page.click('#keyhelp summary');
+    await page.click('#help-button');
     const opened = await pictureBox(page);
-    for (const [what, box] of [['after the stop', stopped], ['with the keys shown', opened]])
+    assert.strictEqual(await page.$eval('#help', (h) => h.hidden), false, 'no help shown');
+    for (const [what, box] of [['after the stop', stopped], ['with the help shown', opened]])
       assert.deepStrictEqual({ ...box, line: '' }, { ...before, line: '' }, 'the picture moved ' + what);
   },
 
@@ -497,7 +498,8 @@ const cases = {
     await page.keyboard.type('45');
     await expectScreen(page, snap('typed45.png'), 'typed45.png: the 7 typed at the controls is not there');
     // A control clicked gives the keys back to the game.
-    await page.click('#keyhelp summary');
+    await page.click('#help-button');
+    await page.click('#help-close');
     assert.strictEqual(await focused(), 'stage', 'the keys did not come back after a click');
   },
 
@@ -578,6 +580,74 @@ const cases = {
     assert.strictEqual(await leaveShown(), true, 'no way out of full screen');
     await page.click('#leave');
     await until('full screen left', () => page.evaluate(() => !document.fullscreenElement), 3000);
+  },
+
+  // The help: F1 or the button open it, F1 or Esc close it, and no key of it reaches the game.
+  // It says what a turn is, what each prompt wants, what the Finnish texts mean and the keys.
+  async help(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    assert.match(await page.$eval('#info', (p) => p.textContent), /press any key \(or tap the picture\) to begin/i);
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    assert.strictEqual(await page.$eval('#info', (p) => p.textContent), '', 'the intro\'s word left at the turn');
+    const shown = () => page.$eval('#help', (h) => !h.hidden && h.getBoundingClientRect().height > 0);
+    await page.keyboard.press('F1');
+    assert.ok(await shown(), 'F1 opened no help');
+    const words = await page.$eval('#help', (h) => h.textContent.replace(/\s+/g, ' '));
+    for (const wanted of ['casting angle?', 'reeling speed, 1 to 10?', 'damn... missed', 'press Enter to continue',
+      'you broke the reel! start over!', 'the fish got away', 'you caught a fish', 'fish caught so far',
+      'at 4, 5 or 6 a fish bites', 'Ctrl+Alt+T is the game\'s Ctrl+T here, and it does harm'])
+      assert.ok(words.includes(wanted), 'the help does not say: ' + wanted);
+    await page.keyboard.type('9');
+    await page.keyboard.press('Escape');
+    assert.ok(!(await shown()), 'Esc left the help open');
+    await page.click('#help-button');
+    assert.ok(await shown(), 'the button opened no help');
+    await page.keyboard.press('F1');
+    assert.ok(!(await shown()), 'F1 left the help open');
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png: nothing typed in the help reached the game');
+  },
+
+  // For screen readers: the game is an application with a name, described by the help; the
+  // console's English is marked English, each Finnish text is followed by its meaning (unless
+  // the player turns that off), and the pause is said.
+  async 'screen-reader'(browser, url) {
+    const page = await open(browser, url);
+    const client = await page.createCDPSession();
+    const { nodes } = await client.send('Accessibility.getFullAXTree');
+    const game = nodes.find((node) => node.role && node.role.value === 'application');
+    assert.ok(game, 'no application in the accessibility tree');
+    assert.strictEqual(game.name.value, 'Pelvorin, the game');
+    assert.match(game.description.value, /^How to play .*casting angle\?/);
+    await toTheTurn(page);
+    await expectSaid(page, ['fi:Heittokulma :', 'en:(casting angle?)', 'fi:KALAT : 0', 'en:(fish caught)']);
+    await page.keyboard.type('1E39');
+    await page.keyboard.press('Enter');
+    await expectSaid(page, ['fi:Heittokulma : 1E39', 'en:Overflow', 'en:Redo from start']);
+    await page.keyboard.type('5.5%');
+    await page.keyboard.press('Enter');
+    await expectSaid(page, ['en:Type mismatch']);
+    await page.keyboard.press('F1');
+    await page.click('#meanings');
+    await page.keyboard.press('Escape');
+    await until('the meanings left out', async () => !(await said(page)).some((text) => text.startsWith('en:(')), 3000);
+    // The pause: a badge on the picture, and the word for screen readers.
+    const badge = () => page.$eval('#badge', (b) => b.getBoundingClientRect().width > 0);
+    assert.strictEqual(await badge(), false, 'a pause badge before the pause');
+    await page.keyboard.press('Pause');
+    await until('the pause said', async () => (await page.$eval('#news', (p) => p.textContent)) === 'Paused', 3000);
+    assert.strictEqual(await badge(), true, 'no pause badge');
+    assert.match(await page.$eval('#info', (p) => p.textContent), /Paused/);
+    await page.keyboard.press('x');
+    await until('the end of the pause said', async () => (await page.$eval('#news', (p) => p.textContent)) === 'Resumed', 3000);
+    assert.strictEqual(await badge(), false, 'the pause badge stayed');
+    // The choice is kept for the next visit.
+    await page.reload();
+    await toTheTurn(page);
+    assert.ok(!(await said(page)).some((text) => text.startsWith('en:(')), 'the meanings came back after a reload');
   },
 
   // Without WebAssembly: one clear line, not a blank page.

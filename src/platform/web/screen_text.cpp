@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -90,13 +91,37 @@ std::string Tidy(std::string_view cells) {
     return text;
 }
 
-// Where the console's own texts begin: the prompt to type again, the stop texts and the error
-// reports (which start with the message, up to " in line ").
-std::size_t EnglishFrom(std::string_view text) {
+// The console's own texts, in English, where a row may hold the game's Finnish before them: the
+// prompt to type again and the stop texts.
+constexpr std::string_view englishAfterFinnish[] = {"Redo from start", "*Break*",
+                                                    "Hit any key to return to system"};
+// The English texts that stand alone on their row: the line input's verdicts before "Redo from
+// start", and the word of the intro's credits.
+constexpr std::string_view englishRows[] = {"Overflow", "Type mismatch", "Presents"};
+
+bool EndsWithAddress(std::string_view text) {
+    // "in line 1 of module PELVORIN at address SSSS:OOOO"
+    constexpr std::size_t length = 9;
+    if (text.size() < length || text[text.size() - 5] != ':') return false;
+    for (std::size_t i = text.size() - length; i < text.size(); ++i)
+        if (i != text.size() - 5 && !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+// Where the console's own texts begin in a row. An error report ("Overflow in line 1 of module
+// PELVORIN at address 0000:0000") is English from its start, and so is the next row where the
+// report runs on into it (forty columns do not hold it).
+std::size_t EnglishFrom(std::string_view text, bool& reportRunsOn) {
+    const bool continued = reportRunsOn;
+    reportRunsOn = false;
+    if (continued || text.find(" in line ") != std::string_view::npos) {
+        reportRunsOn = !EndsWithAddress(text);
+        return 0;
+    }
+    for (const std::string_view english : englishRows)
+        if (text == english) return 0;
     std::size_t from = std::string_view::npos;
-    for (const std::string_view english : {"Redo from start", "*Break*", "Hit any key to return to system"})
-        from = std::min(from, text.find(english));
-    if (text.find(" in line ") != std::string_view::npos) from = 0;
+    for (const std::string_view english : englishAfterFinnish) from = std::min(from, text.find(english));
     return from;
 }
 
@@ -108,13 +133,17 @@ std::vector<ScreenLine> ReadScreenText(const Frame& frame) {
     static const GlyphIndex tall(16), small(8);
     const GlyphIndex& glyphs = frame.mode == ScreenMode::Title ? small : tall;
     const int rows = frame.height / glyphs.CellHeight(), columns = frame.width / cellWidth;
+    bool reportRunsOn = false;
     for (int row = 0; row < rows; ++row) {
         std::string cells(columns, ' ');
         for (int column = 0; column < columns; ++column)
             cells[column] = static_cast<char>(ReadCell(frame, glyphs, row, column));
         const std::string text = Tidy(cells);
-        if (!HoldsWord(text)) continue;
-        const std::size_t english = std::min(EnglishFrom(text), text.size());
+        if (!HoldsWord(text)) {
+            reportRunsOn = false;
+            continue;
+        }
+        const std::size_t english = std::min(EnglishFrom(text, reportRunsOn), text.size());
         std::string finnish = text.substr(0, english);
         while (!finnish.empty() && finnish.back() == ' ') finnish.pop_back();
         ScreenLine line;

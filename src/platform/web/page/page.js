@@ -58,9 +58,17 @@
   function firstControl() {
     return [...document.querySelectorAll('#controls button, #controls summary')].find((c) => c.offsetParent !== null);
   }
+  const plain = (event) => !event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey;
   function onKey(event) {
-    if (event.code === 'F6' && !event.ctrlKey && !event.altKey && !event.shiftKey) {
+    if (event.code === 'F6' && plain(event)) {
       if (event.type === 'keydown') (gameHasFocus() ? firstControl() || stage : stage).focus();
+      event.preventDefault();
+      return;
+    }
+    // F1 for the help, which the game never needs (the line editor does nothing with it), and
+    // Esc out of it.
+    if ((event.code === 'F1' || (event.code === 'Escape' && !help.hidden)) && plain(event)) {
+      if (event.type === 'keydown') showHelp(event.code === 'F1' && help.hidden);
       event.preventDefault();
       return;
     }
@@ -191,14 +199,60 @@
   fullscreenButton.addEventListener('click', toggleFullscreen);
   document.getElementById('leave').addEventListener('click', toggleFullscreen);
 
+  // --- help ---------------------------------------------------------------------------------
+  const help = document.getElementById('help'), helpButton = document.getElementById('help-button');
+  function showHelp(shown) {
+    help.hidden = !shown;
+    helpButton.setAttribute('aria-expanded', String(shown));
+    (shown ? document.getElementById('help-close') : stage).focus({ preventScroll: true });
+  }
+  helpButton.addEventListener('click', () => showHelp(help.hidden));
+  document.getElementById('help-close').addEventListener('click', () => showHelp(false));
+
+  // What the page says beside the picture: what the game waits for.
+  const info = document.getElementById('info');
+  function inform() {
+    let text = '';
+    if (running && state.paused) text = 'Paused: press any key (or tap the picture) to go on';
+    else if (running && state.anyKeyText) text = 'Press any key (or tap the picture)';
+    else if (running && canvas.width === 320) text = 'Press any key (or tap the picture) to begin';
+    if (info.textContent !== text) info.textContent = text;
+  }
+  const spoken = document.getElementById('news');
+
   // --- the screen-reader mirror: one paragraph per text row of the screen -----------------
+  // The English meaning of each Finnish text, said after it where the player wants it.
+  const meanings = [
+    ['Pelvorin SiMULAATiO', 'the Pelvorin simulation'], ['KALAT :', 'fish caught'],
+    ['Heittokulma :', 'casting angle?'], ['HITTO... Meni ohi', 'damn... missed'],
+    ['Paina ENTER jatkaaksesi', 'press Enter to continue'], ['Kelaus nopeus (1 - 10) :', 'reeling speed, 1 to 10?'],
+    ['RIKOIT KELAN!!', 'you broke the reel!'], ['OTA HOMMA ALUSTA!!', 'start over!'],
+    ['KELASiT LiiAN NOPEASTI!!!', 'you reeled too fast'], ['KELASiT LiiAN HITAASTI!!!', 'you reeled too slowly'],
+    ['KALA PÄÄSI KARKUUN!!!', 'the fish got away'], ['SAIT KALAN!!!', 'you caught a fish'],
+  ];
+  const meaningsBox = document.getElementById('meanings');
+  const meaningsKept = 'pelvorin.meanings';
+  try { meaningsBox.checked = localStorage.getItem(meaningsKept) !== 'off'; } catch (e) { /* no storage */ }
+  meaningsBox.addEventListener('change', () => {
+    try { localStorage.setItem(meaningsKept, meaningsBox.checked ? 'on' : 'off'); } catch (e) { /* no storage */ }
+    text(lastText);
+  });
+  function meaningOf(finnish) {
+    if (!meaningsBox.checked || !finnish) return '';
+    const found = meanings.find(([text]) => finnish.startsWith(text));
+    return found ? found[1] : '';
+  }
+  let lastText = '';
   function text(all) {
+    lastText = all;
     state.anyKeyText = all.includes('Hit any key to return to system');
+    inform();
     const rows = new Map();
     for (const row of all.split('\n')) {
       if (!row) continue;
       const [number, finnish, english] = row.split('\t');
-      rows.set(number, { finnish, english, key: finnish + '\t' + english });
+      const meaning = meaningOf(finnish);
+      rows.set(number, { finnish, english, meaning, key: finnish + '\t' + english + '\t' + meaning });
     }
     for (const paragraph of [...said.children])
       if (!rows.has(paragraph.dataset.row)) paragraph.remove();
@@ -213,7 +267,7 @@
       if (paragraph.dataset.text !== row.key) {
         paragraph.dataset.text = row.key;
         const parts = [];
-        for (const [language, words] of [['fi', row.finnish], ['en', row.english]]) {
+        for (const [language, words] of [['fi', row.finnish], ['en', row.meaning && `(${row.meaning})`], ['en', row.english]]) {
           if (!words) continue;
           const part = document.createElement('span');
           part.lang = language;
@@ -275,7 +329,12 @@
     }
     context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, width * height * 4),
       width, height), 0, 0);
-    if (resized) place(); else viewContext.drawImage(canvas, 0, 0, view.width, view.height);
+    if (resized) {
+      place();
+      inform();
+    } else {
+      viewContext.drawImage(canvas, 0, 0, view.width, view.height);
+    }
     record.framesShown++;
     record.shownAt = performance.now();
     if (record.firstPictureAt === null) record.firstPictureAt = record.shownAt;
@@ -295,6 +354,8 @@
   let running = false, compiled = null;
   function ended() {
     running = false;
+    document.body.classList.remove('paused');
+    inform();
     record.ended = true;
     again.hidden = false;
     tell('end', 'The game has stopped. Press Enter or the button to play again.');
@@ -334,6 +395,8 @@
       paused(paused) {
         state.paused = paused;
         document.body.classList.toggle('paused', paused);
+        spoken.textContent = paused ? 'Paused' : 'Resumed';
+        inform();
       },
       nextKey: () => keys.shift(),
     };
