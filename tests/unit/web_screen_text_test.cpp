@@ -104,6 +104,16 @@ TEST_F(ScreenTextTest, TitleModeReadsItsSmallGlyphs) {
     EXPECT_EQ(Read(), (std::vector{Line(5, "ZORViK GaMeS"), Line(10, "Pelvorin SiMULAATiO")}));
 }
 
+// The intro's rings leave pieces that read as signs beside the credits: they are not text.
+TEST_F(ScreenTextTest, InTitleModeSignsBesideTheCreditsAreLeftOut) {
+    SetScreenMode(console, ScreenMode::Title);
+    Write(5, 5, "ZORViK GaMeS __ .");
+    Write(6, 5, "_ Presents -");
+    Write(8, 1, "*Break*");
+    EXPECT_EQ(Read(),
+              (std::vector{Line(5, "ZORViK GaMeS"), Line(6, "", "Presents"), Line(8, "", "*Break*")}));
+}
+
 TEST_F(ScreenTextTest, AnEmptyScreenAndLoneSignsSayNothing) {
     SetScreenMode(console, ScreenMode::Scene);
     EXPECT_TRUE(Read().empty());

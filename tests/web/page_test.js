@@ -210,6 +210,48 @@ async function viewCanvas(page) {
 
 const sideways = /Turn the device sideways/;
 
+// --- the processes of the browser, from /proc ---------------------------------------------
+// Every process of the browser: its kind (browser, renderer, gpu-process, the audio service...)
+// and the processor time it has had, in seconds (user and system, its finished threads too).
+function processes(browser) {
+  const ticks = 100;  // USER_HZ: what /proc counts in on Linux
+  const all = [];
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const command = fs.readFileSync(`/proc/${name}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      const type = /--type=(\S+)/.exec(command), sub = /--utility-sub-type=(\S+)/.exec(command);
+      all.push({ pid: +name, parent: +fields[1], kind: sub ? sub[1] : type ? type[1] : 'browser',
+        seconds: (+fields[11] + +fields[12]) / ticks });
+    } catch (error) { /* gone meanwhile */ }
+  }
+  const ours = [all.find((p) => p.pid === browser.process().pid)];
+  for (let i = 0; i < ours.length; ++i) ours.push(...all.filter((p) => p.parent === ours[i].pid));
+  return new Map(ours.map((p) => [p.pid, p]));
+}
+
+// The renderer that runs `page`: the one that gains the processor time of a busy wait there.
+async function rendererOf(browser, page) {
+  const before = processes(browser);
+  await page.evaluate(() => { for (const end = performance.now() + 300; performance.now() < end;); });
+  const after = processes(browser);
+  const gains = [...after.values()].filter((p) => p.kind === 'renderer' && before.has(p.pid))
+    .map((p) => [p.pid, p.seconds - before.get(p.pid).seconds]).sort((a, b) => b[1] - a[1]);
+  assert.ok(gains.length && gains[0][1] >= 0.2, 'no renderer ran the page\'s busy wait');
+  return gains[0][0];
+}
+
+// The share of a core each process had over `ms`, with nothing asked of the page meanwhile.
+async function cpuShares(browser, ms) {
+  const before = processes(browser), start = Date.now();
+  await sleep(ms);
+  const after = processes(browser), seconds = (Date.now() - start) / 1000;
+  return [...after.values()].filter((p) => before.has(p.pid))
+    .map((p) => ({ pid: p.pid, kind: p.kind, percent: 100 * (p.seconds - before.get(p.pid).seconds) / seconds }));
+}
+
 // --- the cases -------------------------------------------------------------------------------
 const cases = {
   // play.replay: out of the intro, a beep at Up, a cast at 90 that misses, Ctrl+Break at the wait.
@@ -648,6 +690,65 @@ const cases = {
     await page.reload();
     await toTheTurn(page);
     assert.ok(!(await said(page)).some((text) => text.startsWith('en:(')), 'the meanings came back after a reload');
+  },
+
+  // Asleep for real after a beep: the audio context suspended as soon as the beep is over, and
+  // for ten seconds at the prompt the page's renderer, the GPU process and the audio service
+  // each use no more than a thousandth of a core.
+  async 'asleep-after-beep'(browser, url) {
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    await page.keyboard.press('ArrowUp');  // the line editor beeps at it
+    await until('the beep', async () => (await record(page)).beeps === 1, 3000);
+    await until('the sound suspended', async () => (await record(page)).sound === 'suspended', 3000);
+    const renderer = await rendererOf(browser, page);
+    await sleep(1000);
+    const shares = await cpuShares(browser, 10000);
+    const watched = shares.filter((p) => p.pid === renderer || p.kind === 'gpu-process' || /AudioService/.test(p.kind));
+    assert.ok(watched.some((p) => p.pid === renderer), 'the renderer is gone');
+    for (const p of watched)
+      assert.ok(p.percent <= 0.1, `${p.kind} ${p.pid}: ${p.percent.toFixed(3)} % of a core waiting at the prompt; all: ` +
+        shares.map((q) => `${q.kind} ${q.percent.toFixed(3)}`).join(', '));
+    // The next beep still sounds.
+    await page.keyboard.press('ArrowUp');
+    await until('the second beep', async () => (await record(page)).beeps === 2, 3000);
+  },
+
+  // Muted, the page makes no audio context at all, and a reload keeps it so.
+  async mute(browser, url) {
+    const page = await open(browser, url, () => {
+      window.pelvorinContexts = 0;
+      const Original = window.AudioContext;
+      window.AudioContext = class extends Original {
+        constructor(...args) { super(...args); window.pelvorinContexts++; }
+      };
+    });
+    await toTheTurn(page);
+    await page.keyboard.press('ArrowUp');
+    await until('the beep', async () => (await record(page)).beeps === 1, 3000);
+    await page.click('#mute');
+    assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound off');
+    assert.strictEqual((await record(page)).sound, 'none', 'the audio context is still there');
+    await page.keyboard.press('ArrowUp');
+    await page.reload();
+    await toTheTurn(page);
+    await page.keyboard.press('ArrowUp');
+    await sleep(500);
+    assert.strictEqual(await page.evaluate(() => window.pelvorinContexts), 0, 'an audio context made while muted');
+    assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound off', 'the reload forgot the mute');
+  },
+
+  // The intro's live region says the credits once: the rings crossing them change nothing.
+  async 'quiet-intro'(browser, url) {
+    const page = await open(browser, url);
+    await expectSaid(page, ['fi:ZORViK GaMeS', 'en:Presents', 'fi:Pelvorin SiMULAATiO']);
+    const changes = await page.evaluate(() => new Promise((resolve) => {
+      let count = 0;
+      const watch = new MutationObserver((records) => { count += records.length; });
+      watch.observe(document.getElementById('said'), { childList: true, subtree: true, characterData: true });
+      setTimeout(() => { watch.disconnect(); resolve(count); }, 3000);
+    }));
+    assert.strictEqual(changes, 0, 'the live region changed while the intro moved');
   },
 
   // Without WebAssembly: one clear line, not a blank page.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -40,24 +41,27 @@ private:
     std::unordered_map<std::string, std::uint8_t> characters_;
 };
 
-// ' ' for a black cell or one of the picture.
+// ' ' for a black cell or one of the picture. Read every frame of the intro, so a line of the
+// cell is looked at eight pixels at once, and a black one passed over.
 std::uint8_t ReadCell(const Frame& frame, const GlyphIndex& glyphs, int row, int column) {
     const int height = glyphs.CellHeight();
     std::string bits(height, '\0');
     int ink = -1;
-    bool lit = false;
     for (int line = 0; line < height; ++line) {
         const std::uint8_t* pixels =
             frame.pixels + static_cast<std::size_t>(row * height + line) * frame.width + column * cellWidth;
+        std::uint64_t eight;
+        static_assert(sizeof eight == cellWidth);
+        std::memcpy(&eight, pixels, sizeof eight);
+        if (eight == 0) continue;
         for (int bit = 0; bit < cellWidth; ++bit) {
             if (pixels[bit] == 0) continue;
             if (ink >= 0 && pixels[bit] != ink) return ' ';
             ink = pixels[bit];
-            lit = true;
             bits[line] = static_cast<char>(bits[line] | (0x80 >> bit));
         }
     }
-    if (!lit) return ' ';
+    if (ink < 0) return ' ';
     const std::uint8_t character = glyphs.Find(bits);
     return character ? character : ' ';
 }
@@ -89,6 +93,28 @@ std::string Tidy(std::string_view cells) {
     }
     if (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
+}
+
+// The intro's rings cross its credits, and a piece of a ring can look like a sign made of a
+// stroke or two ('_', '-', '.', '/'): in title mode such signs at the ends of a group are left
+// out, and so is a group of signs alone, so that the credits read the same in every frame.
+std::string WithoutRingPieces(std::string_view text) {
+    constexpr std::string_view strokes = "_-.,'`/\\|~^";
+    std::string kept;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        std::string_view group = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+        while (!group.empty() && strokes.find(group.front()) != std::string_view::npos)
+            group.remove_prefix(1);
+        while (!group.empty() && strokes.find(group.back()) != std::string_view::npos) group.remove_suffix(1);
+        if (std::none_of(group.begin(), group.end(),
+                         [](char c) { return IsWordCharacter(static_cast<std::uint8_t>(c)); }))
+            continue;
+        if (!kept.empty()) kept += ' ';
+        kept += group;
+    }
+    return kept;
 }
 
 // The console's own texts, in English, where a row may hold the game's Finnish before them: the
@@ -138,7 +164,8 @@ std::vector<ScreenLine> ReadScreenText(const Frame& frame) {
         std::string cells(columns, ' ');
         for (int column = 0; column < columns; ++column)
             cells[column] = static_cast<char>(ReadCell(frame, glyphs, row, column));
-        const std::string text = Tidy(cells);
+        const std::string text =
+            frame.mode == ScreenMode::Title ? WithoutRingPieces(Tidy(cells)) : Tidy(cells);
         if (!HoldsWord(text)) {
             reportRunsOn = false;
             continue;

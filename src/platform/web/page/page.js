@@ -6,7 +6,9 @@
   const canvas = document.getElementById('picture');
   const context = canvas.getContext('2d', { alpha: false });
   const view = document.getElementById('view');
-  const viewContext = view.getContext('2d', { alpha: false });
+  // Drawn straight to the screen, not through the page's compositing: a frame of the intro
+  // costs the browser half as much.
+  const viewContext = view.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
   const said = document.getElementById('said');
   const line = document.getElementById('line');
@@ -19,7 +21,7 @@
   }
 
   // What the tests read, and what the README's figures are measured with.
-  const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0 };
+  const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0, sound: 'none', beeps: 0 };
   window.pelvorinPage = record;
 
   // --- keys: queued here, taken by the game when it looks -------------------------------
@@ -154,31 +156,69 @@
   window.addEventListener('touchstart', touched, { once: true, passive: true });
 
   // --- the beep: the game says its tone and its length, and when one may sound ------------
-  let sound = null;
+  // The browser allows sound only after a key, so the first key makes the audio context; it is
+  // then held suspended but while a beep sounds, for a running one keeps the browser's audio
+  // service awake. Muted, there is none at all.
+  let sound = null, sounding = 0;
+  const soundKept = 'pelvorin.sound', muteButton = document.getElementById('mute');
+  let muted = false;
+  try { muted = localStorage.getItem(soundKept) === 'off'; } catch (e) { /* no storage */ }
+  function showMuted() {
+    muteButton.textContent = muted ? 'Sound off' : 'Sound on';
+  }
+  showMuted();
+  muteButton.addEventListener('click', () => {
+    muted = !muted;
+    try { localStorage.setItem(soundKept, muted ? 'off' : 'on'); } catch (e) { /* no storage */ }
+    showMuted();
+    if (muted && sound) {
+      sound.close().catch(() => {});
+      sound = null;
+      sounding = 0;
+      record.sound = 'none';
+    }
+  });
   function startSound() {
+    if (sound || muted) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) {
       tell('sound', 'This browser has no Web Audio: the game plays without its beep.');
       return;
     }
-    if (!sound) sound = new AudioContext();
-    if (sound.state === 'suspended') {
-      sound.resume().then(() => tell('sound', null), () => {});
-      setTimeout(() => {
-        if (sound.state !== 'running') tell('sound', 'The browser keeps the sound off: the game plays without its beep.');
-      }, 1000);
-    }
+    sound = new AudioContext();
+    const context = sound;
+    context.addEventListener('statechange', () => { if (context === sound) record.sound = context.state; });
+    rest(context);
+  }
+  function rest(context) {
+    if (context === sound && sounding === 0 && context.state !== 'closed') context.suspend().catch(() => {});
   }
   function beep(frequency, milliseconds) {
-    if (!sound || sound.state !== 'running') return;
-    const start = sound.currentTime;
-    const tone = sound.createOscillator(), level = sound.createGain();
-    tone.type = 'square';
-    tone.frequency.value = frequency;
-    level.gain.value = 0.08;
-    tone.connect(level).connect(sound.destination);
-    tone.start(start);
-    tone.stop(start + milliseconds / 1000);
+    const context = sound;
+    if (!context) return;
+    ++sounding;
+    let started = false;
+    context.resume().then(() => {
+      started = true;
+      tell('sound', null);
+      if (context !== sound) return;
+      const start = context.currentTime;
+      const tone = context.createOscillator(), level = context.createGain();
+      tone.type = 'square';
+      tone.frequency.value = frequency;
+      level.gain.value = 0.08;
+      tone.connect(level).connect(context.destination);
+      ++record.beeps;
+      tone.onended = () => {
+        --sounding;
+        rest(context);
+      };
+      tone.start(start);
+      tone.stop(start + milliseconds / 1000);
+    }, () => { started = true; --sounding; });
+    setTimeout(() => {
+      if (!started) tell('sound', 'The browser keeps the sound off: the game plays without its beep.');
+    }, 1000);
   }
 
   // --- full screen, where the page may also ask for the keys the browser keeps ------------
