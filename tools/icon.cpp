@@ -1,10 +1,14 @@
 // Build step: draws the game's icon, the angler with his cap, reel and rod, from the angler's own
 // strokes with the game's own line and circle code, at the size asked for, on a transparent
 // background. The same strokes make the scalable icon and the window's icon.
-// Usage: pelvorin-icon SIZE OUTPUT.png   (SIZE 32, 48, 64, 128 or 256)
+// Usage: pelvorin-icon SIZE OUTPUT.png   (SIZE 32, 48, 64, 128, 192, 256 or 512)
 //        pelvorin-icon svg OUTPUT.svg
 //        pelvorin-icon window OUTPUT.cpp  (the 64-pixel icon as ARGB words, for the window)
+#ifdef PELVORIN_ICON_WITHOUT_LIBPNG
+#include "png_codec.hpp"
+#else
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -35,7 +39,9 @@ struct View {
 };
 constexpr View headView{192, 136, 60};
 constexpr View anglerView{165, 95, 160};
-constexpr int sizes[] = {32, 48, 64, 128, 256};
+constexpr int sizes[] = {32, 48, 64, 128, 192, 256, 512};
+// The scene is 480 pixels tall: a larger icon is a smaller one at twice the size.
+constexpr int largestDrawn = 256;
 
 View ViewFor(int size) {
     return size < 64 ? headView : anglerView;
@@ -106,13 +112,35 @@ std::vector<Rgba> DrawIcon(int size) {
     return icon;
 }
 
+std::vector<Rgba> IconPixels(int size) {
+    if (size <= largestDrawn) return DrawIcon(size);
+    const std::vector<Rgba> half = IconPixels(size / 2);
+    std::vector<Rgba> icon(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            icon[static_cast<std::size_t>(y) * size + x] =
+                half[static_cast<std::size_t>(y / 2) * (size / 2) + x / 2];
+    return icon;
+}
+
 bool WriteIconPng(int size, const char* path) {
-    const std::vector<Rgba> icon = DrawIcon(size);
+    const std::vector<Rgba> icon = IconPixels(size);
+#ifdef PELVORIN_ICON_WITHOUT_LIBPNG
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(icon.size() * 4);
+    for (const Rgba& pixel : icon)
+        bytes.insert(bytes.end(), {pixel.red, pixel.green, pixel.blue, pixel.alpha});
+    const std::vector<std::uint8_t> file = EncodePngRgba(size, size, bytes);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return static_cast<bool>(out.flush());
+#else
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = image.height = static_cast<png_uint_32>(size);
     image.format = PNG_FORMAT_RGBA;
     return png_image_write_to_file(&image, path, 0, icon.data(), 0, nullptr) != 0;
+#endif
 }
 
 std::string Hex(const Rgb6& colour) {
@@ -197,7 +225,8 @@ int main(int argc, char** argv) {
         bool known = false;
         for (int candidate : sizes) known = known || candidate == size;
         if (!known) {
-            std::fprintf(stderr, "pelvorin-icon: no icon of size %s (32, 48, 64, 128 or 256)\n", argv[1]);
+            std::fprintf(stderr, "pelvorin-icon: no icon of size %s (32, 48, 64, 128, 192, 256 or 512)\n",
+                         argv[1]);
             return 2;
         }
         written = WriteIconPng(size, argv[2]);

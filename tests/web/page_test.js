@@ -751,6 +751,83 @@ const cases = {
     assert.strictEqual(changes, 0, 'the live region changed while the intro moved');
   },
 
+  // While the program loads, a bar shows how much of it has come, and the keys pressed are the
+  // game's once it runs: a Space then leaves the intro.
+  async loading(browser, url) {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    let held = null;
+    page.on('request', (request) => {
+      if (request.url().endsWith('/pelvorin.wasm') && !held) held = request;
+      else request.continue();
+    });
+    await page.goto(url);
+    await until('the program asked for', () => held !== null, 5000);
+    const bar = await page.$eval('#info', (info) => ({ bar: !!info.querySelector('progress'), text: info.textContent }));
+    assert.ok(bar.bar, 'no progress bar while loading');
+    assert.match(bar.text, /keys pressed now are kept/);
+    await page.keyboard.press('Space');
+    await held.continue();
+    await expectSaid(page, ['fi:Heittokulma :']);
+    const size = fs.statSync(path.join(buildWeb, 'pelvorin.wasm')).size;
+    assert.deepStrictEqual((await record(page)).loaded, [size, size], 'the bytes the bar counted');
+    assert.strictEqual(await page.$('#info progress'), null, 'the bar stayed');
+  },
+
+  // Nothing the page asks for is missing: its icon neither.
+  async 'no-missing'(browser, url) {
+    const page = await browser.newPage();
+    const failed = [];
+    page.on('response', (response) => { if (response.status() >= 400) failed.push(response.status() + ' ' + response.url()); });
+    page.on('requestfailed', (request) => failed.push('failed ' + request.url()));
+    await page.goto(url);
+    await toTheTurn(page);
+    await sleep(500);
+    assert.deepStrictEqual(failed, []);
+    assert.deepStrictEqual(await page.$$eval('link[rel="icon"]', (links) => links.map((l) => l.getAttribute('href'))),
+      ['pelvorin-32.png', 'pelvorin-192.png']);
+    for (const icon of ['pelvorin-32.png', 'pelvorin-192.png'])
+      assert.strictEqual((await page.goto(url + icon)).status(), 200, icon);
+  },
+
+  // Each form of the page plays under the Content-Security-Policy the README gives it; the single
+  // file under a policy without inline scripts says in a line why it cannot.
+  async 'content-policy'(browser, url) {
+    const policies = {
+      files: "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'",
+      single: "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline'; img-src data:",
+      strict: "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'",
+    };
+    const readme = fs.readFileSync(path.join(here, '..', '..', 'README.md'), 'utf8').replace(/\s+/g, ' ');
+    for (const name of ['files', 'single']) assert.ok(readme.includes(policies[name]), 'the README does not name: ' + policies[name]);
+    const serve = async (file, policy) => {
+      const page = await browser.newPage();
+      const violations = [];
+      page.on('console', (message) => { if (/Content.Security.Policy/i.test(message.text())) violations.push(message.text()); });
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url() !== url + file) return request.continue();
+        request.respond({ status: 200, contentType: 'text/html', headers: { 'Content-Security-Policy': policy },
+          body: fs.readFileSync(path.join(buildWeb, file)) });
+      });
+      await page.goto(url + file);
+      page.violations = violations;
+      return page;
+    };
+    for (const [file, policy] of [['index.html', policies.files], ['pelvorin-single.html', policies.single]]) {
+      const page = await serve(file, policy);
+      await expectMoving(page);
+      assert.deepStrictEqual(page.violations, [], file + ' under its policy');
+      assert.strictEqual(await page.$('#inline-blocked'), null, file + ': the line about inline scripts');
+      await page.close();
+    }
+    const page = await serve('pelvorin-single.html', policies.strict);
+    await sleep(500);
+    const line = await page.$eval('#inline-blocked', (p) => ({ text: p.textContent, height: p.getBoundingClientRect().height }));
+    assert.match(line.text, /Content-Security-Policy forbids inline scripts/);
+    assert.ok(line.height > 0, 'the line is not shown');
+  },
+
   // Without WebAssembly: one clear line, not a blank page.
   async 'no-wasm'(browser, url) {
     const page = await open(browser, url, () => { delete window.WebAssembly; });

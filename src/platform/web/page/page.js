@@ -21,7 +21,8 @@
   }
 
   // What the tests read, and what the README's figures are measured with.
-  const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0, sound: 'none', beeps: 0 };
+  const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0, sound: 'none', beeps: 0,
+    loaded: null };
   window.pelvorinPage = record;
 
   // --- keys: queued here, taken by the game when it looks -------------------------------
@@ -75,7 +76,7 @@
       return;
     }
     if (!gameHasFocus() || forTheBrowser(event)) return;
-    if (!running) {
+    if (!running && !loading) {
       if (event.type === 'keydown' && !again.hidden && (event.key === 'Enter' || event.key === ' ')) {
         event.preventDefault();
         playAgain();
@@ -100,7 +101,7 @@
   // by the game as they are when typed.
   const longestLine = 255;
   document.addEventListener('paste', (event) => {
-    if (!gameHasFocus() || !running) return;
+    if (!gameHasFocus() || !(running || loading)) return;
     event.preventDefault();
     const text = (event.clipboardData && event.clipboardData.getData('text/plain')) || '';
     const first = [...text.split(/\r\n|\r|\n/)[0]].filter((c) => c >= ' ').slice(0, longestLine);
@@ -132,7 +133,7 @@
     const key = padKeys[name] || { code: 'Digit' + name, key: name };
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
-      if (running) press(key);
+      if (running || loading) press(key);
       else if (name === 'Enter' && !again.hidden) playAgain();
     });
   }
@@ -391,7 +392,7 @@
   }
 
   // --- starting, stopping and starting again ---------------------------------------------
-  let running = false, compiled = null;
+  let running = false, loading = true, compiled = null;
   function ended() {
     running = false;
     document.body.classList.remove('paused');
@@ -415,17 +416,45 @@
       for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
       return WebAssembly.compile(bytes);
     }
-    return fetch('pelvorin.wasm', { credentials: 'same-origin' }).then((response) => {
+    // Read piece by piece, for the progress bar (the program is small: compiling it whole once
+    // it is here costs less than the bar is worth).
+    return fetch('pelvorin.wasm', { credentials: 'same-origin' }).then(async (response) => {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      // Compiled while it arrives, where the server names it WebAssembly.
-      if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
-        return WebAssembly.compileStreaming(response);
-      return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+      // A compressed answer's length is not the length of what it holds.
+      const total = response.headers.get('Content-Encoding') ? 0 : +response.headers.get('Content-Length') || 0;
+      if (!response.body || !response.body.getReader) return WebAssembly.compile(await response.arrayBuffer());
+      const reader = response.body.getReader(), pieces = [];
+      let got = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        pieces.push(value);
+        got += value.length;
+        loaded(got, total);
+      }
+      const bytes = new Uint8Array(got);
+      let at = 0;
+      for (const piece of pieces) {
+        bytes.set(piece, at);
+        at += piece.length;
+      }
+      return WebAssembly.compile(bytes);
     });
+  }
+  const progress = document.getElementById('loading');
+  function loaded(got, total) {
+    record.loaded = [got, total];
+    if (total > 0) {
+      progress.max = total;
+      progress.value = Math.min(got, total);
+    } else {
+      progress.removeAttribute('value');  // how much is to come is not known
+    }
   }
 
   function start() {
-    keys.length = 0;
+    if (!loading) keys.length = 0;  // a new game; the keys pressed while the first loaded are its
+    loading = false;
     state.paused = state.anyKeyText = false;
     record.ended = false;
     record.started++;
@@ -456,12 +485,14 @@
       : 'The game\'s program (pelvorin.js) did not load.');
     return;
   }
+  if (window.pelvorinWasm) progress.remove();
+  else info.insertAdjacentText('beforeend', ' Loading the game: keys pressed now are kept for it');
   compile().then((module) => {
     compiled = module;
     start();
-  }, (error) => tell('load', location.protocol === 'file:'
+  }, (error) => (info.textContent = '', loading = false, tell('load', location.protocol === 'file:'
     ? 'Opened from a file, the page cannot load pelvorin.wasm: open pelvorin-single.html instead, or serve this folder (tools/web).'
-    : 'The game could not be loaded (' + error.message + ').'));
+    : 'The game could not be loaded (' + error.message + ').')));
 
   // A screen too small to read; or a touch screen held upright, where turning it would give a
   // larger picture: sideways the picture has the height but its line of text, between the pads.
