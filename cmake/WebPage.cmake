@@ -18,6 +18,18 @@ foreach(file IN ITEMS index.html page.css page.js)
     DEPENDS "${pageSource}/${file}")
   list(APPEND pageFiles "${CMAKE_BINARY_DIR}/${file}")
 endforeach()
+# The page's icons: the game's own, drawn by pelvorin-icon (here on node, over zlib alone).
+add_executable(pelvorin-icon "${CMAKE_SOURCE_DIR}/tools/icon.cpp")
+target_link_libraries(pelvorin-icon PRIVATE pelvorin_scene pelvorin_headless pelvorin_png_codec)
+target_compile_definitions(pelvorin-icon PRIVATE PELVORIN_ICON_WITHOUT_LIBPNG)
+foreach(size IN ITEMS 32 192 512)
+  set(icon "${CMAKE_BINARY_DIR}/pelvorin-${size}.png")
+  add_custom_command(OUTPUT "${icon}"
+    COMMAND pelvorin-icon ${size} "${icon}"
+    DEPENDS pelvorin-icon
+    COMMENT "Drawing the page's ${size}-pixel icon")
+  list(APPEND pageFiles "${icon}")
+endforeach()
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/pelvorin-single.html"
   COMMAND "${PELVORIN_NODE}" "${pageSource}/inline.js" "${CMAKE_BINARY_DIR}" "${CMAKE_BINARY_DIR}/pelvorin-single.html"
   DEPENDS pelvorin-web ${pageFiles} "${pageSource}/inline.js"

@@ -4,10 +4,15 @@
 // a pen of its own width in icon pixels and a dark outline round the whole figure, so that the
 // yellow angler stands out on a light background as well as on a dark one. The same shapes make
 // the scalable icon and the window's icons.
-// Usage: pelvorin-icon SIZE OUTPUT.png   (SIZE 16, 32, 48, 64, 128 or 256)
+// Usage: pelvorin-icon SIZE OUTPUT.png   (SIZE 16, 32, 48, 64, 128, 192, 256 or 512)
 //        pelvorin-icon svg OUTPUT.svg
 //        pelvorin-icon window OUTPUT.cpp  (the window's sizes as ARGB words, for the window)
+// Built for the web page (on node, without libpng), it writes its PNGs through the game's own codec.
+#ifdef PELVORIN_ICON_WITHOUT_LIBPNG
+#include "snapshot/png_codec.hpp"
+#else
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -56,7 +61,8 @@ struct Style {
 constexpr Style styles[] = {
     {16, false, 1.5, 0, 1.0, 1.0, false, true},    {32, false, 2.25, 1.5, 1.0, 1.0, true, false},
     {48, true, 2.0, 0, 1.0, 1.0, false, false},    {64, true, 2.5, 0, 1.25, 1.0, false, false},
-    {128, true, 4.5, 2.5, 1.75, 2.0, true, false}, {256, true, 8.0, 4.0, 3.0, 4.0, true, false},
+    {128, true, 4.5, 2.5, 1.75, 2.0, true, false}, {192, true, 6.25, 3.25, 2.5, 3.0, true, false},
+    {256, true, 8.0, 4.0, 3.0, 4.0, true, false},  {512, true, 16.0, 8.0, 6.0, 8.0, true, false},
 };
 
 std::optional<Style> StyleFor(int size) {
@@ -237,11 +243,22 @@ std::vector<Rgba> DrawIcon(int size) {
 
 bool WriteIconPng(int size, const char* path) {
     const std::vector<Rgba> icon = DrawIcon(size);
+#ifdef PELVORIN_ICON_WITHOUT_LIBPNG
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(icon.size() * 4);
+    for (const Rgba& pixel : icon)
+        bytes.insert(bytes.end(), {pixel.red, pixel.green, pixel.blue, pixel.alpha});
+    const std::vector<std::uint8_t> file = EncodePngRgba(size, size, bytes);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return static_cast<bool>(out.flush());
+#else
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = image.height = static_cast<png_uint_32>(size);
     image.format = PNG_FORMAT_RGBA;
     return png_image_write_to_file(&image, path, 0, icon.data(), 0, nullptr) != 0;
+#endif
 }
 
 std::string Hex(const Rgba& colour) {
@@ -323,7 +340,8 @@ int main(int argc, char** argv) {
     } else {
         const int size = std::atoi(argv[1]);
         if (!StyleFor(size)) {
-            std::fprintf(stderr, "pelvorin-icon: no icon of size %s (16, 32, 48, 64, 128 or 256)\n", argv[1]);
+            std::fprintf(stderr, "pelvorin-icon: no icon of size %s (16, 32, 48, 64, 128, 192, 256 or 512)\n",
+                         argv[1]);
             return 2;
         }
         written = WriteIconPng(size, argv[2]);

@@ -11,7 +11,7 @@ namespace pelvorin {
 namespace {
 
 constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int bytesPerPixel = 3;
+constexpr std::size_t rgbBytes = 3;
 // libpng hands zlib's output on in pieces of its buffer's size, one IDAT chunk each.
 constexpr std::size_t idatSize = 8192;
 
@@ -41,11 +41,13 @@ std::uint8_t PaethPredictor(int a, int b, int c) {
     return static_cast<std::uint8_t>(pb <= pc ? b : c);
 }
 
-// What the filter predicts for byte i of a row, from the bytes before it and the row above.
-std::uint8_t Predict(Filter filter, const std::uint8_t* row, const std::uint8_t* above, std::size_t i) {
-    const int left = i >= bytesPerPixel ? row[i - bytesPerPixel] : 0;
+// What the filter predicts for byte i of a row, from the bytes before it and the row above;
+// a pixel is `pixelBytes` bytes.
+std::uint8_t Predict(Filter filter, const std::uint8_t* row, const std::uint8_t* above, std::size_t i,
+                     std::size_t pixelBytes = rgbBytes) {
+    const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
     const int up = above[i];
-    const int corner = i >= bytesPerPixel ? above[i - bytesPerPixel] : 0;
+    const int corner = i >= pixelBytes ? above[i - pixelBytes] : 0;
     switch (filter) {
         case Sub:
             return static_cast<std::uint8_t>(left);
@@ -62,7 +64,7 @@ std::uint8_t Predict(Filter filter, const std::uint8_t* row, const std::uint8_t*
 
 // libpng's choice among the five filters: the smallest sum of the filtered bytes taken as
 // distances from zero (128 and above as negative), the earlier filter on a tie.
-void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
+void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t length, std::size_t pixelBytes,
                std::vector<std::uint8_t>& out) {
     std::vector<std::uint8_t> best, trial(length + 1);
     std::size_t bestSum = 0;
@@ -70,7 +72,7 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t l
         trial[0] = filter;
         std::size_t sum = 0;
         for (std::size_t i = 0; i < length; ++i) {
-            const auto value = static_cast<std::uint8_t>(row[i] - Predict(filter, row, above, i));
+            const auto value = static_cast<std::uint8_t>(row[i] - Predict(filter, row, above, i, pixelBytes));
             trial[i + 1] = value;
             sum += value < 128 ? value : 256 - value;
         }
@@ -82,16 +84,16 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t l
     out.insert(out.end(), best.begin(), best.end());
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb) {
-    const std::size_t rowLength = static_cast<std::size_t>(width) * bytesPerPixel;
+// `pixels` of `pixelBytes` bytes each, as PNG colour type `colourType` (2 RGB, 6 RGBA).
+std::vector<std::uint8_t> Encode(int width, int height, const std::vector<std::uint8_t>& pixels,
+                                 std::size_t pixelBytes, std::uint8_t colourType) {
+    const std::size_t rowLength = static_cast<std::size_t>(width) * pixelBytes;
     std::vector<std::uint8_t> filtered;
     filtered.reserve((rowLength + 1) * height);
     const std::vector<std::uint8_t> blank(rowLength, 0);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = rgb.data() + rowLength * y;
-        FilterRow(row, y == 0 ? blank.data() : row - rowLength, rowLength, filtered);
+        const std::uint8_t* row = pixels.data() + rowLength * y;
+        FilterRow(row, y == 0 ? blank.data() : row - rowLength, rowLength, pixelBytes, filtered);
     }
 
     // libpng's defaults for filtered rows: level 6, a 32 KiB window, the strategy for filtered data.
@@ -110,12 +112,23 @@ std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std
     std::vector<std::uint8_t> header;
     PutU32(header, static_cast<std::uint32_t>(width));
     PutU32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
+    // 8 bits, the colour type, deflate, adaptive filters, no interlace
+    header.insert(header.end(), {8, colourType, 0, 0, 0});
     PutChunk(out, "IHDR", header.data(), header.size());
     for (std::size_t at = 0; at < compressed.size(); at += idatSize)
         PutChunk(out, "IDAT", compressed.data() + at, std::min(idatSize, compressed.size() - at));
     PutChunk(out, "IEND", nullptr, 0);
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    return Encode(width, height, rgb, rgbBytes, 2);
+}
+
+std::vector<std::uint8_t> EncodePngRgba(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    return Encode(width, height, rgba, 4, 6);
 }
 
 std::optional<DecodedPng> DecodePng(const std::vector<std::uint8_t>& file) {
@@ -144,7 +157,7 @@ std::optional<DecodedPng> DecodePng(const std::vector<std::uint8_t>& file) {
     }
     if (!header || !ended) return std::nullopt;
 
-    const std::size_t rowLength = static_cast<std::size_t>(png.width) * bytesPerPixel;
+    const std::size_t rowLength = static_cast<std::size_t>(png.width) * rgbBytes;
     std::vector<std::uint8_t> filtered((rowLength + 1) * png.height);
     uLongf length = static_cast<uLongf>(filtered.size());
     if (uncompress(filtered.data(), &length, compressed.data(), static_cast<uLong>(compressed.size())) !=

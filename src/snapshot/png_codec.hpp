@@ -11,6 +11,8 @@ namespace pelvorin {
 
 // `rgb` holds width x height pixels of 3 bytes, row by row.
 std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb);
+// The same with an alpha byte after each pixel's three (the icons of the web page).
+std::vector<std::uint8_t> EncodePngRgba(int width, int height, const std::vector<std::uint8_t>& rgba);
 
 struct DecodedPng {
     int width = 0, height = 0;

@@ -7,6 +7,7 @@
 // and --play not together, --scale from 1 to 16. What it takes must be that reading's options;
 // what it refuses, that reading must refuse too, in one line that points to --help. Leaves the
 // arguments as they were.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +49,8 @@ struct Known {
 constexpr Known known[] = {
     {"fullscreen", Takes::Nothing}, {"window", Takes::Nothing},      {"scale", Takes::Value},
     {"no-sound", Takes::Nothing},   {"record", Takes::Value},        {"play", Takes::Value},
-    {"filter", Takes::Value},       {"whole-sizes", Takes::Nothing}, {"help", Takes::Nothing},
-    {"version", Takes::Nothing},
+    {"filter", Takes::Value},       {"whole-sizes", Takes::Nothing}, {"speed", Takes::Value},
+    {"help", Takes::Nothing},       {"version", Takes::Nothing},
 };
 
 // A whole number from 1 to 16, leading zeros allowed, nothing else around it.
@@ -67,7 +68,7 @@ std::optional<int> ScaleOf(std::string_view text) {
 // The options as the rules read them; nullopt for a command line they refuse.
 std::optional<Options> Reading(const std::vector<std::string>& arguments) {
     Options options;
-    bool others = false;
+    bool others = false, speedGiven = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (argument == "--") {
@@ -116,6 +117,18 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
         if (option == "window") options.fullscreen = false;
         if (option == "no-sound") options.sound = false;
         if (option == "whole-sizes") options.wholeSizes = true;
+        if (option == "speed") {
+            // A plain decimal, its digits and at most one point, ten characters at most, from
+            // 0.1 to 100.
+            if (value.empty() || value.size() > 10 || value == "." ||
+                std::count(value.begin(), value.end(), '.') > 1 ||
+                value.find_first_not_of("0123456789.") != std::string::npos)
+                return std::nullopt;
+            const double speed = std::strtod(value.c_str(), nullptr);
+            if (!(speed >= 0.1 && speed <= 100)) return std::nullopt;
+            options.speed = speed;
+            speedGiven = true;
+        }
         if (option == "filter") {
             options.filter = value == "nearest"  ? std::optional(Filter::Nearest)
                              : value == "sharp"  ? std::optional(Filter::Sharp)
@@ -132,7 +145,7 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
             if (!options.scale) return std::nullopt;
         }
     }
-    if (others || (options.record && options.play)) return std::nullopt;
+    if (others || (options.record && options.play) || (speedGiven && !options.play)) return std::nullopt;
     return options;
 }
 

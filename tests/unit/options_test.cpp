@@ -149,6 +149,8 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
          {"--play=d", "--speed=nan"}},
         {"--speed takes a number from 0.1 to 100, not '1e1'; see 'pelvorin --help'",
          {"--play=d", "--speed=1e1"}},
+        {"--speed takes a number from 0.1 to 100, not '1.000000000'; see 'pelvorin --help'",
+         {"--play=d", "--speed=1.000000000"}},
         {"--speed takes a number from 0.1 to 100, not '2x'; see 'pelvorin --help'",
          {"--play=d", "--speed=2x"}},
         {"--speed takes a number from 0.1 to 100, not ''; see 'pelvorin --help'", {"--play=d", "--speed="}},

@@ -3,6 +3,9 @@
 #include "snapshot/png_codec.hpp"
 
 #include <gtest/gtest.h>
+#if __has_include(<png.h>)
+#include <png.h>
+#endif
 #include <unistd.h>
 #include <zlib.h>
 
@@ -48,6 +51,32 @@ struct PngCodecTest : ::testing::Test {
         EXPECT_EQ(read->rgb, FrameToRgb(frame));
     }
 };
+
+#if __has_include(<png.h>)
+// The page's icons: pixels with alpha, clear and opaque, read back by libpng as they were given.
+TEST_F(PngCodecTest, PixelsWithAlphaAreReadBackByLibpngAsGiven) {
+    constexpr int width = 37, height = 5;
+    std::vector<std::uint8_t> rgba;
+    std::mt19937 random(7);
+    for (int i = 0; i < width * height; ++i) {
+        const bool clear = random() % 3 == 0;
+        for (int channel = 0; channel < 3; ++channel)
+            rgba.push_back(clear ? 0 : static_cast<std::uint8_t>(random()));
+        rgba.push_back(clear ? 0 : 255);
+    }
+    const std::vector<std::uint8_t> file = EncodePngRgba(width, height, rgba);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(width));
+    EXPECT_EQ(image.height, static_cast<png_uint_32>(height));
+    EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGBA));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> read(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, read.data(), 0, nullptr));
+    EXPECT_EQ(read, rgba);
+}
+#endif
 
 TEST_F(PngCodecTest, TheSceneIsWrittenAsLibpngWritesIt) {
     SetScreenMode(console, ScreenMode::Scene);

@@ -2,6 +2,7 @@
 // game writes, in its language, and nothing from the picture.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
@@ -11,6 +12,11 @@
 #include "screen/text.hpp"
 
 namespace pelvorin {
+
+void PrintTo(const ScreenLine& line, std::ostream* out) {
+    *out << "row " << line.row << " \"" << line.finnish << "\" \"" << line.english << '"';
+}
+
 namespace {
 
 struct ScreenTextTest : ::testing::Test {
@@ -66,11 +72,46 @@ TEST_F(ScreenTextTest, TheConsolesTextsAreEnglishAfterTheGamesFinnish) {
     EXPECT_EQ(lines[2], Line(22, "", "Redo from start"));
 }
 
+// The line input's verdicts, the intro's credit and every row of an error report are the
+// console's English, also where forty columns wrap the report; a Finnish row after it is not.
+TEST_F(ScreenTextTest, TheVerdictsTheCreditAndTheErrorReportsAreEnglish) {
+    Scene();
+    Write(20, 1, " Heittokulma : 1E39");
+    Write(21, 1, "Overflow");
+    Write(22, 1, "Redo from start");
+    Write(23, 1, "Type mismatch");
+    Write(24, 1, "Overflow in line 1 of module PELVORIN at address 1A2B:3C4D");
+    Write(25, 1, "KALAT : 1");
+    EXPECT_EQ(Read(), (std::vector{Line(20, "Heittokulma : 1E39"), Line(21, "", "Overflow"),
+                                   Line(22, "", "Redo from start"), Line(23, "", "Type mismatch"),
+                                   Line(24, "", "Overflow in line 1 of module PELVORIN at address 1A2B:3C4D"),
+                                   Line(25, "KALAT : 1"), Line(30, "v. 0.01a")}));
+
+    SetScreenMode(console, ScreenMode::Title);
+    Write(5, 5, "Presents");
+    Locate(console, 10, 1);
+    TeletypeWrite(console, "Division by zero in line 1 of module PELVORIN at address 1A2B:3C4D");
+    Write(12, 1, "Pelvorin SiMULAATiO");
+    EXPECT_EQ(Read(),
+              (std::vector{Line(5, "", "Presents"), Line(10, "", "Division by zero in line 1 of module PEL"),
+                           Line(11, "", "VORIN at address 1A2B:3C4D"), Line(12, "Pelvorin SiMULAATiO")}));
+}
+
 TEST_F(ScreenTextTest, TitleModeReadsItsSmallGlyphs) {
     SetScreenMode(console, ScreenMode::Title);
     Write(5, 5, "ZORViK GaMeS");
     Write(10, 10, "Pelvorin SiMULAATiO");
     EXPECT_EQ(Read(), (std::vector{Line(5, "ZORViK GaMeS"), Line(10, "Pelvorin SiMULAATiO")}));
+}
+
+// The intro's rings leave pieces that read as signs beside the credits: they are not text.
+TEST_F(ScreenTextTest, InTitleModeSignsBesideTheCreditsAreLeftOut) {
+    SetScreenMode(console, ScreenMode::Title);
+    Write(5, 5, "ZORViK GaMeS __ .");
+    Write(6, 5, "_ Presents -");
+    Write(8, 1, "*Break*");
+    EXPECT_EQ(Read(),
+              (std::vector{Line(5, "ZORViK GaMeS"), Line(6, "", "Presents"), Line(8, "", "*Break*")}));
 }
 
 TEST_F(ScreenTextTest, AnEmptyScreenAndLoneSignsSayNothing) {

@@ -52,6 +52,7 @@ public:
     // The notes the title showed, in turn, with when each came ("": the name alone again).
     std::vector<std::string> notes;
     std::vector<Time> notedAt;
+    std::vector<bool> pauses;  // what PauseChanged was told, in order
 
     void Arrive(Time at, std::function<void(KeyTranslator&)> event) {
         arrivals.push_back({at, std::move(event)});
@@ -103,6 +104,7 @@ private:
         notes.emplace_back(note);
         notedAt.push_back(now);
     }
+    void PauseChanged(bool paused) override { pauses.push_back(paused); }
 };
 
 // The game waiting for a key as its prompts do, honouring the pause and the break.
@@ -255,6 +257,18 @@ TEST_F(WindowLoopTest, APauseAndAKeyInOneBurstThenTheNextKeyIsTyped) {
         EXPECT_EQ(WaitForKey(console), "5") << c.what;
         EXPECT_FALSE(console.keyboard.paused) << c.what;
     }
+}
+
+TEST_F(WindowLoopTest, TheWindowHearsOfThePauseBeforeItSleepsInItAndOfItsEnd) {
+    Poll();
+    window.Press(window.now + milliseconds(10), pauseKey);
+    window.Arrive(window.now + seconds(1) - milliseconds(1), [&](KeyTranslator&) {
+        EXPECT_EQ(window.pauses, std::vector<bool>{true}) << "asleep in the pause, and the window not told";
+    });
+    window.Press(window.now + seconds(1), DigitUsage('7'), "7");
+    window.Press(window.now + seconds(2), DigitUsage('5'), "5");
+    EXPECT_EQ(WaitForKey(console), "5");
+    EXPECT_EQ(window.pauses, (std::vector<bool>{true, false}));
 }
 
 TEST_F(WindowLoopTest, KeysAfterAPauseWhileAFrameWaitsForItsBeatWaitForTheGame) {

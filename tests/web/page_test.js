@@ -105,10 +105,13 @@ function countTimers() {
   wrap('requestAnimationFrame', 'frames');
 }
 
-async function open(browser, url, before) {
+// `viewport`: the page's size, and { touch: true } for a phone's or a tablet's screen.
+async function open(browser, url, before, viewport) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
+  if (viewport) await page.setViewport({ width: viewport.width, height: viewport.height,
+    hasTouch: !!viewport.touch, isMobile: !!viewport.touch });
   await page.evaluateOnNewDocument(countTimers);
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url);
@@ -174,9 +177,79 @@ async function ctrlPress(page, key, alt) {
   await page.keyboard.up('Control');
 }
 
+// Out of the moving intro, to the first turn's angle prompt.
+async function toTheTurn(page) {
+  await expectMoving(page);
+  await page.keyboard.press('Space');
+  await expectSaid(page, ['fi:Heittokulma :']);
+}
+
 async function expectMoving(page) {
   const first = (await record(page)).framesShown;
   await until('the intro to move', async () => (await record(page)).framesShown >= first + 5, 5000);
+}
+
+// Where the picture stands on the page, in CSS pixels, and the hint of the page's line.
+async function pictureBox(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('view').getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height,
+      line: document.getElementById('line').textContent };
+  });
+}
+
+// The picture as seen: the canvas on the page, its size, and whether it is left sharp.
+async function viewCanvas(page) {
+  return page.evaluate(() => {
+    const view = document.getElementById('view'), stage = document.getElementById('stage');
+    return { width: view.width, height: view.height, exact: getComputedStyle(view).imageRendering === 'pixelated',
+      cssWidth: view.getBoundingClientRect().width, cssHeight: view.getBoundingClientRect().height,
+      stageWidth: stage.clientWidth, stageHeight: stage.clientHeight, innerHeight: window.innerHeight };
+  });
+}
+
+const sideways = /Turn the device sideways/;
+
+// --- the processes of the browser, from /proc ---------------------------------------------
+// Every process of the browser: its kind (browser, renderer, gpu-process, the audio service...)
+// and the processor time it has had, in seconds (user and system, its finished threads too).
+function processes(browser) {
+  const ticks = 100;  // USER_HZ: what /proc counts in on Linux
+  const all = [];
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const command = fs.readFileSync(`/proc/${name}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      const type = /--type=(\S+)/.exec(command), sub = /--utility-sub-type=(\S+)/.exec(command);
+      all.push({ pid: +name, parent: +fields[1], kind: sub ? sub[1] : type ? type[1] : 'browser',
+        seconds: (+fields[11] + +fields[12]) / ticks });
+    } catch (error) { /* gone meanwhile */ }
+  }
+  const ours = [all.find((p) => p.pid === browser.process().pid)];
+  for (let i = 0; i < ours.length; ++i) ours.push(...all.filter((p) => p.parent === ours[i].pid));
+  return new Map(ours.map((p) => [p.pid, p]));
+}
+
+// The renderer that runs `page`: the one that gains the processor time of a busy wait there.
+async function rendererOf(browser, page) {
+  const before = processes(browser);
+  await page.evaluate(() => { for (const end = performance.now() + 300; performance.now() < end;); });
+  const after = processes(browser);
+  const gains = [...after.values()].filter((p) => p.kind === 'renderer' && before.has(p.pid))
+    .map((p) => [p.pid, p.seconds - before.get(p.pid).seconds]).sort((a, b) => b[1] - a[1]);
+  assert.ok(gains.length && gains[0][1] >= 0.2, 'no renderer ran the page\'s busy wait');
+  return gains[0][0];
+}
+
+// The share of a core each process had over `ms`, with nothing asked of the page meanwhile.
+async function cpuShares(browser, ms) {
+  const before = processes(browser), start = Date.now();
+  await sleep(ms);
+  const after = processes(browser), seconds = (Date.now() - start) / 1000;
+  return [...after.values()].filter((p) => before.has(p.pid))
+    .map((p) => ({ pid: p.pid, kind: p.kind, percent: 100 * (p.seconds - before.get(p.pid).seconds) / seconds }));
 }
 
 // --- the cases -------------------------------------------------------------------------------
@@ -186,7 +259,7 @@ const cases = {
     const snap = replay(path.join(windowScripts, 'play.replay'));
     const page = await open(browser, url);
     await expectMoving(page);
-    await expectSaid(page, ['fi:ZORViK GaMeS', 'fi:Presents', 'fi:Pelvorin SiMULAATiO']);
+    await expectSaid(page, ['fi:ZORViK GaMeS', 'en:Presents', 'fi:Pelvorin SiMULAATiO']);
     await page.keyboard.press('Space');
     await expectScreen(page, snap('turn.png'), 'turn.png');
     await expectSaid(page, ['fi:KALAT : 0', 'fi:Heittokulma :']);
@@ -322,6 +395,437 @@ const cases = {
     assert.ok(beaten >= 25 && beaten <= 45, `the intro's beat in a hidden tab: ${beaten} in a second, not about 35`);
     await page.evaluate(() => window.pelvorinHide(false));
     await until('drawing again', async () => (await record(page)).framesShown > shown, 3000);
+  },
+
+  // The picture as large as each screen allows: sideways on a phone the pad stands beside it,
+  // upright below it; the hint to turn the screen only where turning gives a larger picture.
+  async layouts(browser, url) {
+    const layouts = [
+      { what: 'a phone sideways', width: 844, height: 390, touch: true, least: { height: 340 }, hint: false },
+      { what: 'a phone upright', width: 390, height: 844, touch: true, least: { width: 390 }, hint: true },
+      { what: 'a tablet upright', width: 768, height: 1024, touch: true, least: { width: 768 }, hint: false },
+      { what: 'a narrow desktop window', width: 500, height: 900, touch: false, least: { width: 500 }, hint: false },
+      { what: 'a desktop window', width: 1000, height: 700, touch: false, least: { height: 600 }, hint: false },
+    ];
+    for (const layout of layouts) {
+      const page = await open(browser, url, null, layout);
+      await expectMoving(page);
+      const box = await pictureBox(page);
+      const where = `${layout.what} (${layout.width}x${layout.height}): the picture ${box.width}x${box.height}`;
+      assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, where + ' is not 4:3');
+      for (const [side, least] of Object.entries(layout.least)) assert.ok(box[side] >= least, `${where}, ${side} below ${least}`);
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= layout.width && box.y + box.height <= layout.height,
+        where + ' is not all on the page');
+      assert.strictEqual(sideways.test(box.line), layout.hint, `${where}: the line says "${box.line}"`);
+      // The pad only on a touch screen, and never over the picture.
+      const pad = await page.evaluate(() => [...document.querySelectorAll('.pad')].map((pad) => {
+        const r = pad.getBoundingClientRect();
+        return { x: r.x, y: r.y, width: r.width, height: r.height };
+      }));
+      for (const r of pad) {
+        assert.strictEqual(r.width > 0, layout.touch, `${layout.what}: the pad is ${r.width > 0 ? '' : 'not '}shown`);
+        if (r.width > 0) assert.ok(r.x >= box.x + box.width || r.x + r.width <= box.x || r.y >= box.y + box.height ||
+          r.y + r.height <= box.y, `${layout.what}: the pad lies over the picture`);
+      }
+      assert.deepStrictEqual(page.problems, []);
+      await page.close();
+    }
+  },
+
+  // The status line, the offer of a new game and the panels lie over the page: the picture
+  // keeps its place and size.
+  async 'steady-picture'(browser, url) {
+    const page = await open(browser, url, null, { width: 1000, height: 700 });
+    await toTheTurn(page);
+    const before = await pictureBox(page);
+    await ctrlPress(page, 'b', true);
+    await expectSaid(page, ['en:Hit any key to return to system']);
+    await page.keyboard.press('x');
+    await until('the page to offer a new game', async () => (await record(page)).ended);
+    const stopped = await pictureBox(page);
+    assert.ok(stopped.line.length > 0, 'no line after the stop');
+    await page.click('#help-button');
+    const opened = await pictureBox(page);
+    assert.strictEqual(await page.$eval('#help', (h) => h.hidden), false, 'no help shown');
+    for (const [what, box] of [['after the stop', stopped], ['with the help shown', opened]])
+      assert.deepStrictEqual({ ...box, line: '' }, { ...before, line: '' }, 'the picture moved ' + what);
+  },
+
+  // The window's scaling: the frame blown up by whole multiples (nearest), the rest smooth; at a
+  // whole multiple, nothing but nearest. A stage of exactly 1280x960: the scene doubled, pixel
+  // for pixel, and the intro's 320x200 four times, then smoothed to the height.
+  async scaling(browser, url) {
+    const page = await open(browser, url, null, { width: 1280, height: 1100 });
+    await expectMoving(page);
+    const first = await viewCanvas(page);
+    await page.setViewport({ width: 1280, height: 960 + first.innerHeight - first.stageHeight });
+    await until('the stage to be 1280x960', async () => {
+      const v = await viewCanvas(page);
+      return v.stageWidth === 1280 && v.stageHeight === 960 && v.width === 1280;
+    });
+    const intro = await viewCanvas(page);
+    assert.deepStrictEqual([intro.width, intro.height, intro.exact, intro.cssWidth, intro.cssHeight],
+      [1280, 800, false, 1280, 960], 'the intro');
+    await page.keyboard.press('Space');
+    await until('a turn', async () => (await viewCanvas(page)).height === 960);
+    const scene = await viewCanvas(page);
+    assert.deepStrictEqual([scene.width, scene.height, scene.exact, scene.cssWidth, scene.cssHeight],
+      [1280, 960, true, 1280, 960], 'the scene');
+    const doubled = await page.evaluate(() => {
+      const frame = document.getElementById('picture').getContext('2d').getImageData(0, 0, 640, 480).data;
+      const seen = document.getElementById('view').getContext('2d').getImageData(0, 0, 1280, 960).data;
+      let wrong = 0;
+      for (let y = 0; y < 960; ++y)
+        for (let x = 0; x < 1280; ++x) {
+          const a = (y * 1280 + x) * 4, b = ((y >> 1) * 640 + (x >> 1)) * 4;
+          if (seen[a] !== frame[b] || seen[a + 1] !== frame[b + 1] || seen[a + 2] !== frame[b + 2]) ++wrong;
+        }
+      return wrong;
+    });
+    assert.strictEqual(doubled, 0, 'pixels of the doubled scene that are not the frame\'s');
+    // Smaller than a whole multiple: the frame once, smoothed down... and never below 1x.
+    await page.setViewport({ width: 800, height: 600 + first.innerHeight - first.stageHeight });
+    await until('the stage to be 800x600', async () => (await viewCanvas(page)).stageWidth === 800);
+    const smaller = await viewCanvas(page);
+    assert.deepStrictEqual([smaller.width, smaller.height, smaller.exact, smaller.cssWidth, smaller.cssHeight],
+      [640, 480, false, 800, 600], 'the scene at 800x600');
+  },
+
+  // The keys a browser user reaches for go to the browser, not to the game (which only beeps
+  // at them, or has other keys for the same); the game's keys stay with the game.
+  async 'browser-keys'(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    const keys = [
+      ['F5', { code: 'F5', key: 'F5' }, false], ['Ctrl+R', { code: 'KeyR', key: 'r', ctrlKey: true }, false],
+      ['Ctrl+Shift+R', { code: 'KeyR', key: 'R', ctrlKey: true, shiftKey: true }, false],
+      ['Ctrl+L', { code: 'KeyL', key: 'l', ctrlKey: true }, false], ['Ctrl+F', { code: 'KeyF', key: 'f', ctrlKey: true }, false],
+      ['Ctrl+=', { code: 'Equal', key: '=', ctrlKey: true }, false], ['Ctrl++', { code: 'Equal', key: '+', ctrlKey: true, shiftKey: true }, false],
+      ['Ctrl+-', { code: 'Minus', key: '-', ctrlKey: true }, false], ['Ctrl+0', { code: 'Digit0', key: '0', ctrlKey: true }, false],
+      ['Alt+Left', { code: 'ArrowLeft', key: 'ArrowLeft', altKey: true }, false],
+      ['Alt+Right', { code: 'ArrowRight', key: 'ArrowRight', altKey: true }, false],
+      ['Ctrl+V', { code: 'KeyV', key: 'v', ctrlKey: true }, false], ['Shift+Ins', { code: 'Insert', key: 'Insert', shiftKey: true }, false],
+      // The game's own: the game has them, and the browser does nothing with them.
+      ['Backspace', { code: 'Backspace', key: 'Backspace' }, true], ['Tab', { code: 'Tab', key: 'Tab' }, true],
+      ['Ctrl+Left', { code: 'ArrowLeft', key: 'ArrowLeft', ctrlKey: true }, true], ['Esc', { code: 'Escape', key: 'Escape' }, true],
+      ['Home', { code: 'Home', key: 'Home' }, true],
+    ];
+    const prevented = await page.evaluate((keys) => keys.map(([name, key]) => {
+      const target = document.activeElement || document.body;
+      const down = !target.dispatchEvent(new KeyboardEvent('keydown', { ...key, bubbles: true, cancelable: true }));
+      target.dispatchEvent(new KeyboardEvent('keyup', { ...key, bubbles: true, cancelable: true }));
+      return [name, down];
+    }), keys);
+    assert.deepStrictEqual(prevented, keys.map(([name, , game]) => [name, game]), 'the keys kept from the browser');
+    // None of the browser's keys reached the game: 45 is typed at an empty prompt.
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png');
+  },
+
+  // F6 takes the focus from the game to the page's controls, where the keys work the controls
+  // and never reach the game, and F6 brings it back.
+  async 'focus-keys'(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+    assert.strictEqual(await focused(), 'stage', 'the game has no focus at the start');
+    await page.keyboard.press('F6');
+    assert.strictEqual(await focused(), 'fullscreen', 'F6 did not go to the controls');
+    await page.keyboard.type('7');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('F6');
+    assert.strictEqual(await focused(), 'stage', 'F6 did not come back to the game');
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png: the 7 typed at the controls is not there');
+    // A control clicked gives the keys back to the game.
+    await page.click('#help-button');
+    await page.click('#help-close');
+    assert.strictEqual(await focused(), 'stage', 'the keys did not come back after a click');
+  },
+
+  // Pasted text is typed at the prompt: its first line, and no more than a line holds.
+  async paste(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    const paste = (text) => page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, text);
+    await paste('45\n90\n');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png after pasting "45", a line end and more');
+    await page.keyboard.press('Escape');
+    await paste('1'.repeat(300));
+    await until('255 ones on the screen', async () =>
+      (await said(page)).filter((t) => /^fi:(Heittokulma : )?1+$/.test(t)).join('').split('1').length - 1 === 255, 5000).catch(async () => {
+      throw new Error('not 255 ones typed: ' + (await said(page)).join(' | '));
+    });
+  },
+
+  // On a touch screen: a tap on the picture is the key the intro, the pause and "Hit any key"
+  // wait for, and nothing where the game reads what is typed; each tap of the pad presses its
+  // key once; after the stop the pad's Enter starts a new game.
+  async taps(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url, null, { width: 844, height: 390, touch: true });
+    await expectMoving(page);
+    await page.tap('#view');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    await page.tap('#view');
+    for (const key of ['4', '5']) await page.tap(`[data-key="${key}"]`);
+    await expectScreen(page, snap('typed45.png'), 'typed45.png: the tap at the prompt typed nothing, each key once');
+    await page.tap('[data-key="Pause"]');
+    await until('the pause', () => page.evaluate(() => document.body.classList.contains('paused')), 3000);
+    await page.tap('#view');
+    await until('the end of the pause', () => page.evaluate(() => !document.body.classList.contains('paused')), 3000);
+    await page.tap('[data-key="Backspace"]');
+    await expectSaid(page, ['fi:Heittokulma : 4']);
+    await page.tap('[data-key="Break"]');
+    await expectSaid(page, ['en:Hit any key to return to system']);
+    await page.tap('#view');
+    await until('the page to offer a new game', async () => (await record(page)).ended);
+    await page.tap('[data-key="Enter"]');
+    await until('a second game', async () => (await record(page)).started === 2 && !(await record(page)).ended);
+    await expectMoving(page);
+    assert.strictEqual(await page.$eval('#fullscreen', (b) => b.textContent), 'Full screen', 'the button on a touch screen');
+    assert.deepStrictEqual(page.problems, []);
+  },
+
+  // The pad's buttons work by click(), as a screen reader or Space and Enter on a focused
+  // button activate them: 4, 5 and Enter cast at 45, and the game asks for the reeling speed.
+  async 'pad-activation'(browser, url) {
+    const page = await open(browser, url, null, { width: 390, height: 844, touch: true });
+    await toTheTurn(page);
+    const click = (keys) => page.evaluate((keys) => { for (const key of keys) document.querySelector(`[data-key="${key}"]`).click(); }, keys);
+    await click(['4', '5']);
+    await expectSaid(page, ['fi:Heittokulma : 45']);
+    await click(['Enter']);
+    await expectSaid(page, ['fi:Kelaus nopeus (1 - 10) :']);
+    await page.focus('[data-key="7"]');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Kelaus nopeus (1 - 10) : 77']);
+  },
+
+  // Full screen keeps a small way out of it.
+  async 'fullscreen-exit'(browser, url) {
+    const page = await open(browser, url);
+    await expectMoving(page);
+    assert.match(await page.$eval('#fullscreen', (b) => b.textContent), /Alt\+Enter/);
+    const leaveShown = () => page.$eval('#leave', (b) => b.getBoundingClientRect().width > 0);
+    assert.strictEqual(await leaveShown(), false, 'a way out of full screen before it');
+    await page.click('#fullscreen');
+    await until('full screen', () => page.evaluate(() => !!document.fullscreenElement), 3000);
+    assert.strictEqual(await leaveShown(), true, 'no way out of full screen');
+    await page.click('#leave');
+    await until('full screen left', () => page.evaluate(() => !document.fullscreenElement), 3000);
+  },
+
+  // The help: F1 or the button open it, F1 or Esc close it, and no key of it reaches the game.
+  // It says what a turn is, what each prompt wants, what the Finnish texts mean and the keys.
+  async help(browser, url) {
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    const page = await open(browser, url);
+    await expectMoving(page);
+    assert.match(await page.$eval('#info', (p) => p.textContent), /press any key \(or tap the picture\) to begin/i);
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    assert.strictEqual(await page.$eval('#info', (p) => p.textContent), '', 'the intro\'s word left at the turn');
+    const shown = () => page.$eval('#help', (h) => !h.hidden && h.getBoundingClientRect().height > 0);
+    await page.keyboard.press('F1');
+    assert.ok(await shown(), 'F1 opened no help');
+    const words = await page.$eval('#help', (h) => h.textContent.replace(/\s+/g, ' '));
+    for (const wanted of ['casting angle?', 'reeling speed, 1 to 10?', 'damn... missed', 'press Enter to continue',
+      'you broke the reel! start over!', 'the fish got away', 'you caught a fish', 'fish caught so far',
+      'at 4, 5 or 6 a fish bites', 'Ctrl+Alt+T is the game\'s Ctrl+T here, and it does harm'])
+      assert.ok(words.includes(wanted), 'the help does not say: ' + wanted);
+    await page.keyboard.type('9');
+    await page.keyboard.press('Escape');
+    assert.ok(!(await shown()), 'Esc left the help open');
+    await page.click('#help-button');
+    assert.ok(await shown(), 'the button opened no help');
+    await page.keyboard.press('F1');
+    assert.ok(!(await shown()), 'F1 left the help open');
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png: nothing typed in the help reached the game');
+  },
+
+  // For screen readers: the game is an application with a name, described by the help; the
+  // console's English is marked English, each Finnish text is followed by its meaning (unless
+  // the player turns that off), and the pause is said.
+  async 'screen-reader'(browser, url) {
+    const page = await open(browser, url);
+    const client = await page.createCDPSession();
+    const { nodes } = await client.send('Accessibility.getFullAXTree');
+    const game = nodes.find((node) => node.role && node.role.value === 'application');
+    assert.ok(game, 'no application in the accessibility tree');
+    assert.strictEqual(game.name.value, 'Pelvorin, the game');
+    assert.match(game.description.value, /^How to play .*casting angle\?/);
+    await toTheTurn(page);
+    await expectSaid(page, ['fi:Heittokulma :', 'en:(casting angle?)', 'fi:KALAT : 0', 'en:(fish caught)']);
+    await page.keyboard.type('1E39');
+    await page.keyboard.press('Enter');
+    await expectSaid(page, ['fi:Heittokulma : 1E39', 'en:Overflow', 'en:Redo from start']);
+    await page.keyboard.type('5.5%');
+    await page.keyboard.press('Enter');
+    await expectSaid(page, ['en:Type mismatch']);
+    await page.keyboard.press('F1');
+    await page.click('#meanings');
+    await page.keyboard.press('Escape');
+    await until('the meanings left out', async () => !(await said(page)).some((text) => text.startsWith('en:(')), 3000);
+    // The pause: a badge on the picture, and the word for screen readers.
+    const badge = () => page.$eval('#badge', (b) => b.getBoundingClientRect().width > 0);
+    assert.strictEqual(await badge(), false, 'a pause badge before the pause');
+    await page.keyboard.press('Pause');
+    await until('the pause said', async () => (await page.$eval('#news', (p) => p.textContent)) === 'Paused', 3000);
+    assert.strictEqual(await badge(), true, 'no pause badge');
+    assert.match(await page.$eval('#info', (p) => p.textContent), /Paused/);
+    await page.keyboard.press('x');
+    await until('the end of the pause said', async () => (await page.$eval('#news', (p) => p.textContent)) === 'Resumed', 3000);
+    assert.strictEqual(await badge(), false, 'the pause badge stayed');
+    // The choice is kept for the next visit.
+    await page.reload();
+    await toTheTurn(page);
+    assert.ok(!(await said(page)).some((text) => text.startsWith('en:(')), 'the meanings came back after a reload');
+  },
+
+  // Asleep for real after a beep: the audio context suspended as soon as the beep is over, and
+  // for ten seconds at the prompt the page's renderer, the GPU process and the audio service
+  // each use no more than a thousandth of a core.
+  async 'asleep-after-beep'(browser, url) {
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    await page.keyboard.press('ArrowUp');  // the line editor beeps at it
+    await until('the beep', async () => (await record(page)).beeps === 1, 3000);
+    await until('the sound suspended', async () => (await record(page)).sound === 'suspended', 3000);
+    const renderer = await rendererOf(browser, page);
+    await sleep(1000);
+    const shares = await cpuShares(browser, 10000);
+    const watched = shares.filter((p) => p.pid === renderer || p.kind === 'gpu-process' || /AudioService/.test(p.kind));
+    assert.ok(watched.some((p) => p.pid === renderer), 'the renderer is gone');
+    for (const p of watched)
+      assert.ok(p.percent <= 0.1, `${p.kind} ${p.pid}: ${p.percent.toFixed(3)} % of a core waiting at the prompt; all: ` +
+        shares.map((q) => `${q.kind} ${q.percent.toFixed(3)}`).join(', '));
+    // The next beep still sounds.
+    await page.keyboard.press('ArrowUp');
+    await until('the second beep', async () => (await record(page)).beeps === 2, 3000);
+  },
+
+  // Muted, the page makes no audio context at all, and a reload keeps it so.
+  async mute(browser, url) {
+    const page = await open(browser, url, () => {
+      window.pelvorinContexts = 0;
+      const Original = window.AudioContext;
+      window.AudioContext = class extends Original {
+        constructor(...args) { super(...args); window.pelvorinContexts++; }
+      };
+    });
+    await toTheTurn(page);
+    await page.keyboard.press('ArrowUp');
+    await until('the beep', async () => (await record(page)).beeps === 1, 3000);
+    await page.click('#mute');
+    assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound off');
+    assert.strictEqual((await record(page)).sound, 'none', 'the audio context is still there');
+    await page.keyboard.press('ArrowUp');
+    await page.reload();
+    await toTheTurn(page);
+    await page.keyboard.press('ArrowUp');
+    await sleep(500);
+    assert.strictEqual(await page.evaluate(() => window.pelvorinContexts), 0, 'an audio context made while muted');
+    assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound off', 'the reload forgot the mute');
+  },
+
+  // The intro's live region says the credits once: the rings crossing them change nothing.
+  async 'quiet-intro'(browser, url) {
+    const page = await open(browser, url);
+    await expectSaid(page, ['fi:ZORViK GaMeS', 'en:Presents', 'fi:Pelvorin SiMULAATiO']);
+    const changes = await page.evaluate(() => new Promise((resolve) => {
+      let count = 0;
+      const watch = new MutationObserver((records) => { count += records.length; });
+      watch.observe(document.getElementById('said'), { childList: true, subtree: true, characterData: true });
+      setTimeout(() => { watch.disconnect(); resolve(count); }, 3000);
+    }));
+    assert.strictEqual(changes, 0, 'the live region changed while the intro moved');
+  },
+
+  // While the program loads, a bar shows how much of it has come, and the keys pressed are the
+  // game's once it runs: a Space then leaves the intro.
+  async loading(browser, url) {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    let held = null;
+    page.on('request', (request) => {
+      if (request.url().endsWith('/pelvorin.wasm') && !held) held = request;
+      else request.continue();
+    });
+    await page.goto(url);
+    await until('the program asked for', () => held !== null, 5000);
+    const bar = await page.$eval('#info', (info) => ({ bar: !!info.querySelector('progress'), text: info.textContent }));
+    assert.ok(bar.bar, 'no progress bar while loading');
+    assert.match(bar.text, /keys pressed now are kept/);
+    await page.keyboard.press('Space');
+    await held.continue();
+    await expectSaid(page, ['fi:Heittokulma :']);
+    const size = fs.statSync(path.join(buildWeb, 'pelvorin.wasm')).size;
+    assert.deepStrictEqual((await record(page)).loaded, [size, size], 'the bytes the bar counted');
+    assert.strictEqual(await page.$('#info progress'), null, 'the bar stayed');
+  },
+
+  // Nothing the page asks for is missing: its icon neither.
+  async 'no-missing'(browser, url) {
+    const page = await browser.newPage();
+    const failed = [];
+    page.on('response', (response) => { if (response.status() >= 400) failed.push(response.status() + ' ' + response.url()); });
+    page.on('requestfailed', (request) => failed.push('failed ' + request.url()));
+    await page.goto(url);
+    await toTheTurn(page);
+    await sleep(500);
+    assert.deepStrictEqual(failed, []);
+    assert.deepStrictEqual(await page.$$eval('link[rel="icon"]', (links) => links.map((l) => l.getAttribute('href'))),
+      ['pelvorin-32.png', 'pelvorin-192.png']);
+    for (const icon of ['pelvorin-32.png', 'pelvorin-192.png'])
+      assert.strictEqual((await page.goto(url + icon)).status(), 200, icon);
+  },
+
+  // Each form of the page plays under the Content-Security-Policy the README gives it; the single
+  // file under a policy without inline scripts says in a line why it cannot.
+  async 'content-policy'(browser, url) {
+    const policies = {
+      files: "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'",
+      single: "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline'; img-src data:",
+      strict: "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'",
+    };
+    const readme = fs.readFileSync(path.join(here, '..', '..', 'README.md'), 'utf8').replace(/\s+/g, ' ');
+    for (const name of ['files', 'single']) assert.ok(readme.includes(policies[name]), 'the README does not name: ' + policies[name]);
+    const serve = async (file, policy) => {
+      const page = await browser.newPage();
+      const violations = [];
+      page.on('console', (message) => { if (/Content.Security.Policy/i.test(message.text())) violations.push(message.text()); });
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url() !== url + file) return request.continue();
+        request.respond({ status: 200, contentType: 'text/html', headers: { 'Content-Security-Policy': policy },
+          body: fs.readFileSync(path.join(buildWeb, file)) });
+      });
+      await page.goto(url + file);
+      page.violations = violations;
+      return page;
+    };
+    for (const [file, policy] of [['index.html', policies.files], ['pelvorin-single.html', policies.single]]) {
+      const page = await serve(file, policy);
+      await expectMoving(page);
+      assert.deepStrictEqual(page.violations, [], file + ' under its policy');
+      assert.strictEqual(await page.$('#inline-blocked'), null, file + ': the line about inline scripts');
+      await page.close();
+    }
+    const page = await serve('pelvorin-single.html', policies.strict);
+    await sleep(500);
+    const line = await page.$eval('#inline-blocked', (p) => ({ text: p.textContent, height: p.getBoundingClientRect().height }));
+    assert.match(line.text, /Content-Security-Policy forbids inline scripts/);
+    assert.ok(line.height > 0, 'the line is not shown');
   },
 
   // Without WebAssembly: one clear line, not a blank page.

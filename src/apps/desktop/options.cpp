@@ -73,14 +73,23 @@ std::optional<int> ScaleOf(std::string_view text) {
     return scale;
 }
 
-// A plain decimal number within the demo's speeds: 2, 0.5, 1.25.
+// A plain decimal number within the demo's speeds, of ten characters at most: 2, 0.5, 1.25.
 std::optional<double> SpeedOf(std::string_view text) {
-    if (text.empty() ||
+    if (text.empty() || text.size() > 10 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
         return std::nullopt;
-    double speed = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), speed);
-    if (failure != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    // Its digits as a whole number over a power of ten, one rounding: not every standard library
+    // reads a double with from_chars (the web build's does not), and strtod would go by the
+    // locale's decimal point.
+    const std::size_t point = text.find('.');
+    if (point != text.rfind('.') || text == ".") return std::nullopt;
+    double digits = 0, below = 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == point) continue;
+        digits = digits * 10 + (text[i] - '0');
+        if (point != std::string_view::npos && i > point) below *= 10;
+    }
+    const double speed = digits / below;
     if (!(speed >= minimumSpeed && speed <= maximumSpeed)) return std::nullopt;
     return speed;
 }

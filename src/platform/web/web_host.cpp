@@ -36,6 +36,7 @@ EM_JS(int, PageHundredthsOfTheDay, (), {
 EM_JS(void, PageBeep, (int frequency, int milliseconds), { Module.page.beep(frequency, milliseconds); });
 EM_JS(void, PageFullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, PageEnded, (), { Module.page.ended(); });
+EM_JS(void, PagePaused, (int paused), { Module.page.paused(!!paused); });
 // Until the time has passed (-1: until the page has news for the game) or sooner when news comes.
 EM_ASYNC_JS(void, PageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
 
@@ -108,6 +109,10 @@ void WebHost::ToggleFullscreen() {
 
 void WebHost::SoundBeep() {
     PageBeep(beepFrequency, static_cast<int>(beepLength.count()));
+}
+
+void WebHost::PauseChanged(bool paused) {
+    PagePaused(paused);
 }
 
 void WebHost::RestoreStartMode() {

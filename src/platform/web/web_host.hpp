@@ -38,6 +38,7 @@ private:
     bool PlayerLeft() const override { return false; }
     void ToggleFullscreen() override;
     void SoundBeep() override;
+    void PauseChanged(bool paused) override;
 
     std::vector<std::uint32_t> rgba_;
     std::string text_;

@@ -60,6 +60,7 @@ std::optional<WindowHost::Time> WindowHost::SleepUntil() {
 }
 
 void WindowHost::Poll(const Frame& frame, KeyboardState& keyboard) {
+    if (keyboard.paused != paused_) PauseChanged(paused_ = keyboard.paused);
     askedBefore_ = RequestWaiting(keyboard);
     Take(frame, keyboard);
     if (!PlayerLeft() && (frame.version != taken_ || (owed_ && Visible()))) {

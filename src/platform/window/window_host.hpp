@@ -60,6 +60,8 @@ private:
     // Shows the note beside the game's name in the window's title; an empty one: the name
     // alone. A window without a title of its own (the page) shows none.
     virtual void ShowInTitle(std::string_view /*note*/) {}
+    // The game was paused or resumed (by Pause or Ctrl+Num Lock): a window may say so.
+    virtual void PauseChanged(bool /*paused*/) {}
 
     // Drains the events and does the window's own keys with the game's screen, then hands the
     // keys over (or, once the player has left, the leave).
@@ -85,6 +87,7 @@ private:
     ScreenshotTaker screenshotTaker_;
     // A note is in the title until then.
     std::optional<Time> noteEnds_;
+    bool paused_ = false;  // as last said to PauseChanged
 };
 
 }  // namespace pelvorin

@@ -14,6 +14,16 @@ const replace = (from, to) => {
   page = page.replace(from, () => to);
 };
 replace('<link rel="stylesheet" href="page.css">', '<style>' + read('page.css') + '</style>');
+// The icon too; the larger one is for the page that is installed, which this one never is.
+const icon = fs.readFileSync(path.join(folder, 'pelvorin-32.png')).toString('base64');
+replace('href="pelvorin-32.png"', 'href="data:image/png;base64,' + icon + '"');
+replace(/\n<link rel="icon" href="pelvorin-192.png"[^>]*>/, '');
+// A policy that forbids inline scripts stops every one of them: the page says so in a line of
+// its own, which its first script takes away at once.
+replace('<body>\n', '<body>\n<p id="inline-blocked">This page carries its program inside itself, and the web ' +
+  'server\'s Content-Security-Policy forbids inline scripts: serve the page as its five files instead ' +
+  '(index.html, page.css, page.js, pelvorin.js and pelvorin.wasm).</p>\n' +
+  script('document.getElementById("inline-blocked").remove();') + '\n');
 replace(/\n<link rel="preload"[^>]*>/, '');
 const wasm = fs.readFileSync(path.join(folder, 'pelvorin.wasm')).toString('base64');
 replace('<script src="pelvorin.js"></script>',

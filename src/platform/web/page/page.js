@@ -5,6 +5,11 @@
 (() => {
   const canvas = document.getElementById('picture');
   const context = canvas.getContext('2d', { alpha: false });
+  const view = document.getElementById('view');
+  // Drawn straight to the screen, not through the page's compositing: a frame of the intro
+  // costs the browser half as much.
+  const viewContext = view.getContext('2d', { alpha: false, desynchronized: true });
+  const stage = document.getElementById('stage');
   const said = document.getElementById('said');
   const line = document.getElementById('line');
   const again = document.getElementById('again');
@@ -16,7 +21,8 @@
   }
 
   // What the tests read, and what the README's figures are measured with.
-  const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0 };
+  const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0, sound: 'none', beeps: 0,
+    loaded: null };
   window.pelvorinPage = record;
 
   // --- keys: queued here, taken by the game when it looks -------------------------------
@@ -30,11 +36,47 @@
     news();
   }
   const Down = 1, Ctrl = 2, Alt = 4, Shift = 8, AltGraph = 16, Repeat = 32;
-  // Keys the browser may keep: its own full screen and its developer tools.
-  const browsers = new Set(['F11', 'F12']);
+  // Keys for the browser, which the game only beeps at or has other keys for: its full screen
+  // and developer tools, reloading (F5, Ctrl+R, Ctrl+Shift+R), the address bar (Ctrl+L), find
+  // (Ctrl+F), zoom (Ctrl with = + - 0), back and forward (Alt+Left, Alt+Right), and pasting
+  // (Ctrl+V, Shift+Ins), which the paste event then types into the game.
+  const browsersOwn = new Set(['F5', 'F11', 'F12']);
+  const browsersWithCtrl = new Set(['r', 'l', 'f', 'v', '=', '+', '-', '0']);
+  const zoomCodes = new Set(['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0']);
+  function forTheBrowser(event) {
+    if (event.metaKey || browsersOwn.has(event.code)) return true;
+    const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+    if (event.altKey && !event.ctrlKey && !event.shiftKey && (event.code === 'ArrowLeft' || event.code === 'ArrowRight'))
+      return true;
+    if (event.shiftKey && !event.ctrlKey && !event.altKey && event.code === 'Insert') return true;
+    return event.ctrlKey && !event.altKey && !altGraph &&
+      (browsersWithCtrl.has((event.key || '').toLowerCase()) || zoomCodes.has(event.code));
+  }
+  // The game has the keys while it has the focus (or nothing has); a control of the page that
+  // has it keeps them. F6 goes from one to the other.
+  function gameHasFocus() {
+    const focused = document.activeElement;
+    return !focused || focused === document.body || focused === stage || focused === document.documentElement;
+  }
+  function firstControl() {
+    return [...document.querySelectorAll('#controls button, #controls summary')].find((c) => c.offsetParent !== null);
+  }
+  const plain = (event) => !event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey;
   function onKey(event) {
-    if (browsers.has(event.code) || event.metaKey) return;
-    if (!running) {
+    if (event.code === 'F6' && plain(event)) {
+      if (event.type === 'keydown') (gameHasFocus() ? firstControl() || stage : stage).focus();
+      event.preventDefault();
+      return;
+    }
+    // F1 for the help, which the game never needs (the line editor does nothing with it), and
+    // Esc out of it.
+    if ((event.code === 'F1' || (event.code === 'Escape' && !help.hidden)) && plain(event)) {
+      if (event.type === 'keydown') showHelp(event.code === 'F1' && help.hidden);
+      event.preventDefault();
+      return;
+    }
+    if (!gameHasFocus() || forTheBrowser(event)) return;
+    if (!running && !loading) {
       if (event.type === 'keydown' && !again.hidden && (event.key === 'Enter' || event.key === ' ')) {
         event.preventDefault();
         playAgain();
@@ -54,51 +96,130 @@
   window.addEventListener('keyup', onKey);
   document.addEventListener('visibilitychange', news);
 
+  // Pasted text is typed, as the keyboard would type it: its first line, no more than the line
+  // editor holds (the game beeps at more), characters without a code page 437 byte left out
+  // by the game as they are when typed.
+  const longestLine = 255;
+  document.addEventListener('paste', (event) => {
+    if (!gameHasFocus() || !(running || loading)) return;
+    event.preventDefault();
+    const text = (event.clipboardData && event.clipboardData.getData('text/plain')) || '';
+    const first = [...text.split(/\r\n|\r|\n/)[0]].filter((c) => c >= ' ').slice(0, longestLine);
+    for (const character of first) queue({ code: '', key: character, flags: Down });
+  });
+  // A click of the page's own (not a key of the keyboard on a control) gives the keys back to
+  // the game.
+  function backToTheGame(event) {
+    if (event.detail > 0) stage.focus({ preventScroll: true });
+  }
+  document.getElementById('controls').addEventListener('click', backToTheGame);
+  stage.focus({ preventScroll: true });
+
   // The touch pad: each button a key press and release, as the keyboard would give them.
   const padKeys = {
     Backspace: { code: 'Backspace', key: 'Backspace' }, Enter: { code: 'Enter', key: 'Enter' },
     Break: { code: 'Pause', key: 'Cancel', flags: Ctrl }, Pause: { code: 'Pause', key: 'Pause' },
     '.': { code: 'Period', key: '.' }, '-': { code: 'Minus', key: '-' },
   };
-  for (const button of document.querySelectorAll('#pad button')) {
+  function press(key) {
+    startSound();
+    queue({ code: key.code, key: key.key, flags: Down | (key.flags || 0) });
+    queue({ code: key.code, key: key.key, flags: key.flags || 0 });
+  }
+  // On a click, so that a tap, a click, Space or Enter on the focused button and a screen
+  // reader's activation each press the key once. A pointer leaves the focus where it was.
+  for (const button of document.querySelectorAll('.pad button')) {
     const name = button.dataset.key;
     const key = padKeys[name] || { code: 'Digit' + name, key: name };
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();  // the focus stays where it was
-      if (!running) return;
-      startSound();
-      queue({ code: key.code, key: key.key, flags: Down | (key.flags || 0) });
-      queue({ code: key.code, key: key.key, flags: key.flags || 0 });
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      if (running || loading) press(key);
+      else if (name === 'Enter' && !again.hidden) playAgain();
     });
   }
-  window.addEventListener('touchstart', () => document.body.classList.add('touched'), { once: true, passive: true });
+  // Where the game would take any key (the intro, "Hit any key", the pause), a tap on the
+  // picture is one.
+  const state = { paused: false, anyKeyText: false };
+  function takesAnyKey() {
+    return running && (state.paused || state.anyKeyText || canvas.width === 320);
+  }
+  stage.addEventListener('click', () => {
+    if (takesAnyKey()) press({ code: 'Space', key: ' ' });
+  });
+  // A touch screen shows the pad: one that says so, or the first touch.
+  const fullscreenButton = document.getElementById('fullscreen');
+  function touched() {
+    document.body.classList.add('touch');
+    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter to be had
+    fit();
+  }
+  if (window.matchMedia('(pointer: coarse)').matches) touched();
+  window.addEventListener('touchstart', touched, { once: true, passive: true });
 
   // --- the beep: the game says its tone and its length, and when one may sound ------------
-  let sound = null;
+  // The browser allows sound only after a key, so the first key makes the audio context; it is
+  // then held suspended but while a beep sounds, for a running one keeps the browser's audio
+  // service awake. Muted, there is none at all.
+  let sound = null, sounding = 0;
+  const soundKept = 'pelvorin.sound', muteButton = document.getElementById('mute');
+  let muted = false;
+  try { muted = localStorage.getItem(soundKept) === 'off'; } catch (e) { /* no storage */ }
+  function showMuted() {
+    muteButton.textContent = muted ? 'Sound off' : 'Sound on';
+  }
+  showMuted();
+  muteButton.addEventListener('click', () => {
+    muted = !muted;
+    try { localStorage.setItem(soundKept, muted ? 'off' : 'on'); } catch (e) { /* no storage */ }
+    showMuted();
+    if (muted && sound) {
+      sound.close().catch(() => {});
+      sound = null;
+      sounding = 0;
+      record.sound = 'none';
+    }
+  });
   function startSound() {
+    if (sound || muted) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) {
       tell('sound', 'This browser has no Web Audio: the game plays without its beep.');
       return;
     }
-    if (!sound) sound = new AudioContext();
-    if (sound.state === 'suspended') {
-      sound.resume().then(() => tell('sound', null), () => {});
-      setTimeout(() => {
-        if (sound.state !== 'running') tell('sound', 'The browser keeps the sound off: the game plays without its beep.');
-      }, 1000);
-    }
+    sound = new AudioContext();
+    const context = sound;
+    context.addEventListener('statechange', () => { if (context === sound) record.sound = context.state; });
+    rest(context);
+  }
+  function rest(context) {
+    if (context === sound && sounding === 0 && context.state !== 'closed') context.suspend().catch(() => {});
   }
   function beep(frequency, milliseconds) {
-    if (!sound || sound.state !== 'running') return;
-    const start = sound.currentTime;
-    const tone = sound.createOscillator(), level = sound.createGain();
-    tone.type = 'square';
-    tone.frequency.value = frequency;
-    level.gain.value = 0.08;
-    tone.connect(level).connect(sound.destination);
-    tone.start(start);
-    tone.stop(start + milliseconds / 1000);
+    const context = sound;
+    if (!context) return;
+    ++sounding;
+    let started = false;
+    context.resume().then(() => {
+      started = true;
+      tell('sound', null);
+      if (context !== sound) return;
+      const start = context.currentTime;
+      const tone = context.createOscillator(), level = context.createGain();
+      tone.type = 'square';
+      tone.frequency.value = frequency;
+      level.gain.value = 0.08;
+      tone.connect(level).connect(context.destination);
+      ++record.beeps;
+      tone.onended = () => {
+        --sounding;
+        rest(context);
+      };
+      tone.start(start);
+      tone.stop(start + milliseconds / 1000);
+    }, () => { started = true; --sounding; });
+    setTimeout(() => {
+      if (!started) tell('sound', 'The browser keeps the sound off: the game plays without its beep.');
+    }, 1000);
   }
 
   // --- full screen, where the page may also ask for the keys the browser keeps ------------
@@ -116,15 +237,63 @@
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
     }, () => tell('fullscreen', 'The browser did not allow full screen.'));
   }
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+  document.getElementById('leave').addEventListener('click', toggleFullscreen);
+
+  // --- help ---------------------------------------------------------------------------------
+  const help = document.getElementById('help'), helpButton = document.getElementById('help-button');
+  function showHelp(shown) {
+    help.hidden = !shown;
+    helpButton.setAttribute('aria-expanded', String(shown));
+    (shown ? document.getElementById('help-close') : stage).focus({ preventScroll: true });
+  }
+  helpButton.addEventListener('click', () => showHelp(help.hidden));
+  document.getElementById('help-close').addEventListener('click', () => showHelp(false));
+
+  // What the page says beside the picture: what the game waits for.
+  const info = document.getElementById('info');
+  function inform() {
+    let text = '';
+    if (running && state.paused) text = 'Paused: press any key (or tap the picture) to go on';
+    else if (running && state.anyKeyText) text = 'Press any key (or tap the picture)';
+    else if (running && canvas.width === 320) text = 'Press any key (or tap the picture) to begin';
+    if (info.textContent !== text) info.textContent = text;
+  }
+  const spoken = document.getElementById('news');
 
   // --- the screen-reader mirror: one paragraph per text row of the screen -----------------
+  // The English meaning of each Finnish text, said after it where the player wants it.
+  const meanings = [
+    ['Pelvorin SiMULAATiO', 'the Pelvorin simulation'], ['KALAT :', 'fish caught'],
+    ['Heittokulma :', 'casting angle?'], ['HITTO... Meni ohi', 'damn... missed'],
+    ['Paina ENTER jatkaaksesi', 'press Enter to continue'], ['Kelaus nopeus (1 - 10) :', 'reeling speed, 1 to 10?'],
+    ['RIKOIT KELAN!!', 'you broke the reel!'], ['OTA HOMMA ALUSTA!!', 'start over!'],
+    ['KELASiT LiiAN NOPEASTI!!!', 'you reeled too fast'], ['KELASiT LiiAN HITAASTI!!!', 'you reeled too slowly'],
+    ['KALA PÄÄSI KARKUUN!!!', 'the fish got away'], ['SAIT KALAN!!!', 'you caught a fish'],
+  ];
+  const meaningsBox = document.getElementById('meanings');
+  const meaningsKept = 'pelvorin.meanings';
+  try { meaningsBox.checked = localStorage.getItem(meaningsKept) !== 'off'; } catch (e) { /* no storage */ }
+  meaningsBox.addEventListener('change', () => {
+    try { localStorage.setItem(meaningsKept, meaningsBox.checked ? 'on' : 'off'); } catch (e) { /* no storage */ }
+    text(lastText);
+  });
+  function meaningOf(finnish) {
+    if (!meaningsBox.checked || !finnish) return '';
+    const found = meanings.find(([text]) => finnish.startsWith(text));
+    return found ? found[1] : '';
+  }
+  let lastText = '';
   function text(all) {
+    lastText = all;
+    state.anyKeyText = all.includes('Hit any key to return to system');
+    inform();
     const rows = new Map();
     for (const row of all.split('\n')) {
       if (!row) continue;
       const [number, finnish, english] = row.split('\t');
-      rows.set(number, { finnish, english, key: finnish + '\t' + english });
+      const meaning = meaningOf(finnish);
+      rows.set(number, { finnish, english, meaning, key: finnish + '\t' + english + '\t' + meaning });
     }
     for (const paragraph of [...said.children])
       if (!rows.has(paragraph.dataset.row)) paragraph.remove();
@@ -139,7 +308,7 @@
       if (paragraph.dataset.text !== row.key) {
         paragraph.dataset.text = row.key;
         const parts = [];
-        for (const [language, words] of [['fi', row.finnish], ['en', row.english]]) {
+        for (const [language, words] of [['fi', row.finnish], ['en', row.meaning && `(${row.meaning})`], ['en', row.english]]) {
           if (!words) continue;
           const part = document.createElement('span');
           part.lang = language;
@@ -153,13 +322,60 @@
   }
 
   // --- the picture ------------------------------------------------------------------------
+  // As the window scales it: the largest 4:3 picture in whole device pixels, the frame blown up
+  // by the largest whole multiple per axis that fits it (nearest), and the rest, if any, left
+  // to the browser's smooth scaling. Where the picture is a whole multiple, that rest is none
+  // and the pixels stay sharp. Worked out again only when the stage or the mode changes.
+  let deviceWidth = 0, deviceHeight = 0, ratio = 1;
+  function place() {
+    const width = deviceWidth, height = deviceHeight;
+    let pictureWidth, pictureHeight;
+    if (width * 3 <= height * 4) {
+      pictureWidth = width;
+      pictureHeight = Math.floor(width * 3 / 4);
+    } else {
+      pictureHeight = height;
+      pictureWidth = Math.floor(height * 4 / 3);
+    }
+    const across = Math.max(1, Math.floor(pictureWidth / canvas.width));
+    const down = Math.max(1, Math.floor(pictureHeight / canvas.height));
+    if (view.width !== canvas.width * across || view.height !== canvas.height * down) {
+      view.width = canvas.width * across;
+      view.height = canvas.height * down;
+      viewContext.imageSmoothingEnabled = false;
+    }
+    view.classList.toggle('exact', view.width === pictureWidth && view.height === pictureHeight);
+    const style = view.style;
+    style.left = Math.floor((width - pictureWidth) / 2) / ratio + 'px';
+    style.top = Math.floor((height - pictureHeight) / 2) / ratio + 'px';
+    style.width = pictureWidth / ratio + 'px';
+    style.height = pictureHeight / ratio + 'px';
+    viewContext.drawImage(canvas, 0, 0, view.width, view.height);
+  }
+  new ResizeObserver((entries) => {
+    const entry = entries[entries.length - 1];
+    ratio = window.devicePixelRatio || 1;
+    const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    deviceWidth = box ? box.inlineSize : Math.round(entry.contentRect.width * ratio);
+    deviceHeight = box ? box.blockSize : Math.round(entry.contentRect.height * ratio);
+    place();
+    fit();
+  }).observe(stage);
+
   function show(pixels, width, height) {
-    if (canvas.width !== width || canvas.height !== height) {
+    const resized = canvas.width !== width || canvas.height !== height;
+    if (resized) {
       canvas.width = width;
       canvas.height = height;
     }
     context.putImageData(new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, width * height * 4),
       width, height), 0, 0);
+    if (resized) {
+      place();
+      inform();
+    } else {
+      viewContext.drawImage(canvas, 0, 0, view.width, view.height);
+    }
     record.framesShown++;
     record.shownAt = performance.now();
     if (record.firstPictureAt === null) record.firstPictureAt = record.shownAt;
@@ -176,9 +392,11 @@
   }
 
   // --- starting, stopping and starting again ---------------------------------------------
-  let running = false, compiled = null;
+  let running = false, loading = true, compiled = null;
   function ended() {
     running = false;
+    document.body.classList.remove('paused');
+    inform();
     record.ended = true;
     again.hidden = false;
     tell('end', 'The game has stopped. Press Enter or the button to play again.');
@@ -186,6 +404,7 @@
   }
   function playAgain() {
     again.hidden = true;
+    stage.focus({ preventScroll: true });
     tell('end', null);
     start();
   }
@@ -197,22 +416,57 @@
       for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
       return WebAssembly.compile(bytes);
     }
-    return fetch('pelvorin.wasm', { credentials: 'same-origin' }).then((response) => {
+    // Read piece by piece, for the progress bar (the program is small: compiling it whole once
+    // it is here costs less than the bar is worth).
+    return fetch('pelvorin.wasm', { credentials: 'same-origin' }).then(async (response) => {
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      // Compiled while it arrives, where the server names it WebAssembly.
-      if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
-        return WebAssembly.compileStreaming(response);
-      return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+      // A compressed answer's length is not the length of what it holds.
+      const total = response.headers.get('Content-Encoding') ? 0 : +response.headers.get('Content-Length') || 0;
+      if (!response.body || !response.body.getReader) return WebAssembly.compile(await response.arrayBuffer());
+      const reader = response.body.getReader(), pieces = [];
+      let got = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        pieces.push(value);
+        got += value.length;
+        loaded(got, total);
+      }
+      const bytes = new Uint8Array(got);
+      let at = 0;
+      for (const piece of pieces) {
+        bytes.set(piece, at);
+        at += piece.length;
+      }
+      return WebAssembly.compile(bytes);
     });
+  }
+  const progress = document.getElementById('loading');
+  function loaded(got, total) {
+    record.loaded = [got, total];
+    if (total > 0) {
+      progress.max = total;
+      progress.value = Math.min(got, total);
+    } else {
+      progress.removeAttribute('value');  // how much is to come is not known
+    }
   }
 
   function start() {
-    keys.length = 0;
+    if (!loading) keys.length = 0;  // a new game; the keys pressed while the first loaded are its
+    loading = false;
+    state.paused = state.anyKeyText = false;
     record.ended = false;
     record.started++;
     running = true;
     const page = {
       show, text, beep, toggleFullscreen, ended, wait,
+      paused(paused) {
+        state.paused = paused;
+        document.body.classList.toggle('paused', paused);
+        spoken.textContent = paused ? 'Paused' : 'Resumed';
+        inform();
+      },
       nextKey: () => keys.shift(),
     };
     window.Pelvorin({
@@ -231,21 +485,29 @@
       : 'The game\'s program (pelvorin.js) did not load.');
     return;
   }
+  if (window.pelvorinWasm) progress.remove();
+  else info.insertAdjacentText('beforeend', ' Loading the game: keys pressed now are kept for it');
   compile().then((module) => {
     compiled = module;
     start();
-  }, (error) => tell('load', location.protocol === 'file:'
+  }, (error) => (info.textContent = '', loading = false, tell('load', location.protocol === 'file:'
     ? 'Opened from a file, the page cannot load pelvorin.wasm: open pelvorin-single.html instead, or serve this folder (tools/web).'
-    : 'The game could not be loaded (' + error.message + ').'));
+    : 'The game could not be loaded (' + error.message + ').')));
 
-  // A screen too small to read, or standing on end.
-  const small = window.matchMedia('(max-width: 319px), (max-height: 199px)');
-  const upright = window.matchMedia('(orientation: portrait) and (max-width: 700px)');
+  // A screen too small to read; or a touch screen held upright, where turning it would give a
+  // larger picture: sideways the picture has the height but its line of text, between the pads.
   function fit() {
-    tell('fit', small.matches ? 'The screen is very small: the picture is hard to read.'
-      : upright.matches ? 'Turn the device sideways for a larger picture.' : null);
+    const shown = parseFloat(view.style.width) || 0;
+    let sideways = 0;
+    if (document.body.classList.contains('touch') && window.innerHeight > window.innerWidth) {
+      const style = getComputedStyle(document.documentElement), rem = parseFloat(style.fontSize) || 16;
+      const least = parseFloat(style.getPropertyValue('--side-least')) * rem;
+      const info = parseFloat(style.getPropertyValue('--info')) * rem;
+      sideways = Math.min(window.innerHeight - 2 * least, (window.innerWidth - info) * 4 / 3);
+    }
+    tell('fit', window.innerWidth < 320 || window.innerHeight < 200 ? 'The screen is very small: the picture is hard to read.'
+      : sideways > shown * 1.1 ? 'Turn the device sideways for a larger picture.' : null);
   }
-  small.addEventListener('change', fit);
-  upright.addEventListener('change', fit);
+  window.addEventListener('resize', fit);
   fit();
 })();
