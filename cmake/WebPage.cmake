@@ -12,7 +12,7 @@ target_link_options(pelvorin-web PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=Pelvorin -sENVIRONMENT=web
   -sFILESYSTEM=0 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576)
 set(pageFiles "")
-foreach(file IN ITEMS index.html page.css page.js)
+foreach(file IN ITEMS index.html page.css page.js manifest.webmanifest)
   add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/${file}"
     COMMAND "${CMAKE_COMMAND}" -E copy "${pageSource}/${file}" "${CMAKE_BINARY_DIR}/${file}"
     DEPENDS "${pageSource}/${file}")
@@ -30,8 +30,17 @@ foreach(size IN ITEMS 32 192 512)
     COMMENT "Drawing the page's ${size}-pixel icon")
   list(APPEND pageFiles "${icon}")
 endforeach()
+# The service worker, versioned by the files it keeps.
+set(keptFiles index.html page.css page.js manifest.webmanifest pelvorin.js pelvorin.wasm
+  pelvorin-32.png pelvorin-192.png pelvorin-512.png)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sw.js"
+  COMMAND "${PELVORIN_NODE}" "${pageSource}/stamp.js" "${CMAKE_BINARY_DIR}" "${pageSource}/sw.js"
+    "${CMAKE_BINARY_DIR}/sw.js" ${keptFiles}
+  DEPENDS pelvorin-web ${pageFiles} "${pageSource}/sw.js" "${pageSource}/stamp.js"
+  COMMENT "Writing the page's service worker: sw.js")
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/pelvorin-single.html"
   COMMAND "${PELVORIN_NODE}" "${pageSource}/inline.js" "${CMAKE_BINARY_DIR}" "${CMAKE_BINARY_DIR}/pelvorin-single.html"
   DEPENDS pelvorin-web ${pageFiles} "${pageSource}/inline.js"
   COMMENT "Making the page one file: pelvorin-single.html")
-add_custom_target(pelvorin-page ALL DEPENDS ${pageFiles} "${CMAKE_BINARY_DIR}/pelvorin-single.html")
+add_custom_target(pelvorin-page ALL DEPENDS ${pageFiles} "${CMAKE_BINARY_DIR}/sw.js"
+  "${CMAKE_BINARY_DIR}/pelvorin-single.html")

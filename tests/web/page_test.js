@@ -212,9 +212,9 @@ const sideways = /Turn the device sideways/;
 
 // --- the processes of the browser, from /proc ---------------------------------------------
 // Every process of the browser: its kind (browser, renderer, gpu-process, the audio service...)
-// and the processor time it has had, in seconds (user and system, its finished threads too).
+// and the processor time its threads have had, in seconds, to the nanosecond (schedstat: the
+// clock ticks of stat count in hundredths, too coarse for a thousandth of a core).
 function processes(browser) {
-  const ticks = 100;  // USER_HZ: what /proc counts in on Linux
   const all = [];
   for (const name of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
@@ -223,8 +223,14 @@ function processes(browser) {
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       const command = fs.readFileSync(`/proc/${name}/cmdline`, 'utf8').replace(/\0/g, ' ');
       const type = /--type=(\S+)/.exec(command), sub = /--utility-sub-type=(\S+)/.exec(command);
+      let nanoseconds = 0;
+      for (const thread of fs.readdirSync(`/proc/${name}/task`)) {
+        try {
+          nanoseconds += Number(fs.readFileSync(`/proc/${name}/task/${thread}/schedstat`, 'utf8').split(' ')[0]);
+        } catch (error) { /* ended meanwhile */ }
+      }
       all.push({ pid: +name, parent: +fields[1], kind: sub ? sub[1] : type ? type[1] : 'browser',
-        seconds: (+fields[11] + +fields[12]) / ticks });
+        seconds: nanoseconds / 1e9 });
     } catch (error) { /* gone meanwhile */ }
   }
   const ours = [all.find((p) => p.pid === browser.process().pid)];
@@ -801,7 +807,8 @@ const cases = {
     const readme = fs.readFileSync(path.join(here, '..', '..', 'README.md'), 'utf8').replace(/\s+/g, ' ');
     for (const name of ['files', 'single']) assert.ok(readme.includes(policies[name]), 'the README does not name: ' + policies[name]);
     const serve = async (file, policy) => {
-      const page = await browser.newPage();
+      // A context of its own: no service worker of another page answers for the file.
+      const page = await (await browser.createBrowserContext()).newPage();
       const violations = [];
       page.on('console', (message) => { if (/Content.Security.Policy/i.test(message.text())) violations.push(message.text()); });
       await page.setRequestInterception(true);
@@ -826,6 +833,53 @@ const cases = {
     const line = await page.$eval('#inline-blocked', (p) => ({ text: p.textContent, height: p.getBoundingClientRect().height }));
     assert.match(line.text, /Content-Security-Policy forbids inline scripts/);
     assert.ok(line.height > 0, 'the line is not shown');
+  },
+
+  // Installable: the manifest parses, with the game's name, its icons at 192 and 512 and what
+  // an installed page needs; the icons are the game's own PNGs of those sizes.
+  async manifest(browser, url) {
+    const page = await open(browser, url);
+    await expectMoving(page);
+    const client = await page.createCDPSession();
+    const answer = await client.send('Page.getAppManifest');
+    assert.deepStrictEqual(answer.errors, [], 'the manifest has errors');
+    const manifest = JSON.parse(answer.data);
+    assert.strictEqual(manifest.name, 'Pelvorin');
+    assert.strictEqual(manifest.short_name, 'Pelvorin');
+    for (const [field, value] of [['display', 'standalone'], ['orientation', 'any'], ['start_url', './']])
+      assert.strictEqual(manifest[field], value, field);
+    assert.ok(manifest.theme_color && manifest.background_color, 'no theme colours');
+    const sizes = manifest.icons.map((icon) => icon.sizes).sort();
+    assert.deepStrictEqual(sizes, ['192x192', '512x512']);
+    for (const icon of manifest.icons) {
+      const png = fs.readFileSync(path.join(buildWeb, icon.src));
+      const side = Number(icon.sizes.split('x')[0]);
+      assert.deepStrictEqual([png.readUInt32BE(16), png.readUInt32BE(20), png[25]], [side, side, 6], icon.src + ': not an RGBA PNG of its size');
+    }
+  },
+
+  // Offline: after one visit the page plays with the server gone, reloaded; the worker's cache
+  // is named after the build, and a cache of another build is cleared away.
+  async offline(browser, url, server) {
+    const page = await open(browser, url + 'pelvorin-32.png');
+    await page.evaluate(() => caches.open('pelvorin-0000000000000000').then((cache) => cache.put('stale', new Response('old'))));
+    await page.goto(url);
+    await until('the worker in charge', () => page.evaluate(() => !!navigator.serviceWorker.controller), 10000);
+    const worker = fs.readFileSync(path.join(buildWeb, 'sw.js'), 'utf8');
+    const version = /const version = '([0-9a-f]{16})'/.exec(worker)[1];
+    const files = JSON.parse(/const files = (\[.*\]);/.exec(worker)[1]);
+    for (const file of ['index.html', 'page.js', 'page.css', 'pelvorin.js', 'pelvorin.wasm', 'manifest.webmanifest', 'pelvorin-192.png'])
+      assert.ok(files.includes(file), 'the worker does not keep ' + file);
+    await until('only this build\'s cache', async () =>
+      JSON.stringify(await page.evaluate(() => caches.keys())) === JSON.stringify(['pelvorin-' + version]), 5000);
+    server.stop();
+    await sleep(200);
+    const snap = replay(path.join(windowScripts, 'stop.replay'));
+    await page.reload();
+    await toTheTurn(page);
+    await page.keyboard.type('45');
+    await expectScreen(page, snap('typed45.png'), 'typed45.png, offline');
+    assert.deepStrictEqual(page.problems, []);
   },
 
   // Without WebAssembly: one clear line, not a blank page.
@@ -913,7 +967,7 @@ async function figures(browser, url) {
   const server = await serve();
   const browser = await launch();
   try {
-    await run(browser, server.url);
+    await run(browser, server.url, server);
     console.log(caseName + ': passed');
   } finally {
     await browser.close();

@@ -18,6 +18,7 @@ replace('<link rel="stylesheet" href="page.css">', '<style>' + read('page.css') 
 const icon = fs.readFileSync(path.join(folder, 'pelvorin-32.png')).toString('base64');
 replace('href="pelvorin-32.png"', 'href="data:image/png;base64,' + icon + '"');
 replace(/\n<link rel="icon" href="pelvorin-192.png"[^>]*>/, '');
+replace(/\n<link rel="manifest"[^>]*>/, '');
 // A policy that forbids inline scripts stops every one of them: the page says so in a line of
 // its own, which its first script takes away at once.
 replace('<body>\n', '<body>\n<p id="inline-blocked">This page carries its program inside itself, and the web ' +

@@ -485,6 +485,9 @@
       : 'The game\'s program (pelvorin.js) did not load.');
     return;
   }
+  // Served, the page keeps its files for playing offline (the single file needs none).
+  if (!window.pelvorinWasm && 'serviceWorker' in navigator && /^https?:$/.test(location.protocol))
+    navigator.serviceWorker.register('sw.js').catch(() => {});
   if (window.pelvorinWasm) progress.remove();
   else info.insertAdjacentText('beforeend', ' Loading the game: keys pressed now are kept for it');
   compile().then((module) => {

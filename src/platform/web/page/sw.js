@@ -1,0 +1,26 @@
+// The page offline: every file of the page kept in a cache named after the build, served from
+// there first. A new build is a new worker (its version is its files' own), whose cache
+// replaces the old one; a page open meanwhile plays on with the old files until it is reloaded.
+'use strict';
+const version = '@VERSION@';
+const files = @FILES@;
+const cacheName = 'pelvorin-' + version;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)).then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((name) => name.startsWith('pelvorin-') && name !== cacheName)
+      .map((name) => caches.delete(name))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(caches.open(cacheName)
+    .then((cache) => cache.match(request, { ignoreSearch: true }))
+    .then((kept) => kept || fetch(request)));
+});
