@@ -4,7 +4,7 @@ if(EMSCRIPTEN AND TARGET pelvorin-web)
   foreach(case IN ITEMS play typing again single asleep pause-burst hidden no-wasm
     layouts steady-picture scaling browser-keys focus-keys paste
     taps pad-activation fullscreen-exit help screen-reader asleep-after-beep mute quiet-intro
-    loading no-missing content-policy manifest offline)
+    loading no-missing content-policy save-picture manifest offline)
     add_test(NAME web.page.${case}
       COMMAND "${PELVORIN_NODE}" "${CMAKE_SOURCE_DIR}/tests/web/page_test.js" ${case} "${CMAKE_BINARY_DIR}"
         "${CMAKE_BINARY_DIR}/web-runs/${case}")

@@ -744,6 +744,38 @@ const cases = {
     assert.strictEqual(await page.$eval('#mute', (b) => b.textContent), 'Sound off', 'the reload forgot the mute');
   },
 
+  // Save picture downloads the screen as a PNG at its own size, pixel for pixel the canvas's.
+  async 'save-picture'(browser, url) {
+    const page = await open(browser, url);
+    const folder = path.join(work, 'downloads');
+    fs.rmSync(folder, { recursive: true, force: true });
+    fs.mkdirSync(folder, { recursive: true });
+    const session = await page.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await toTheTurn(page);
+    await page.click('#save-picture');
+    await until('the picture downloaded', async () => fs.readdirSync(folder).some((f) => f.endsWith('.png')));
+    const name = fs.readdirSync(folder).find((f) => f.endsWith('.png'));
+    assert.match(name, /^pelvorin-\d{8}-\d{6}\.png$/);
+    const file = fs.readFileSync(path.join(folder, name));
+    const same = await page.evaluate(async (base64) => {
+      const canvas = document.getElementById('picture');
+      const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + base64)).blob());
+      const copy = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      copy.drawImage(image, 0, 0);
+      const saved = copy.getImageData(0, 0, image.width, image.height).data;
+      if (image.width !== canvas.width || image.height !== canvas.height)
+        return `${image.width}x${image.height}, not ${canvas.width}x${canvas.height}`;
+      for (let i = 0; i < shown.length; ++i) if (shown[i] !== saved[i]) return 'byte ' + i + ' differs';
+      return 'same';
+    }, file.toString('base64'));
+    assert.strictEqual(same, 'same');
+    const { width, height } = await page.evaluate(() => ({ width: document.getElementById('picture').width,
+      height: document.getElementById('picture').height }));
+    assert.deepStrictEqual([width, height], [640, 480]);
+  },
+
   // The intro's live region says the credits once: the rings crossing them change nothing.
   async 'quiet-intro'(browser, url) {
     const page = await open(browser, url);

@@ -179,6 +179,29 @@
       record.sound = 'none';
     }
   });
+  // Save picture: the screen at its own size (320x200 in the intro, 640x480 in the game), as a
+  // PNG named by the time it was taken.
+  function timeStamp(date) {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${date.getFullYear()}${two(date.getMonth() + 1)}${two(date.getDate())}-` +
+      `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`;
+  }
+  document.getElementById('save-picture').addEventListener('click', () => {
+    canvas.toBlob((blob) => {
+      if (!blob) {
+        tell('picture', 'The browser could not make the picture.');
+        return;
+      }
+      tell('picture', null);
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `pelvorin-${timeStamp(new Date())}.png`;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }, 'image/png');
+  });
   function startSound() {
     if (sound || muted) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
