@@ -22,7 +22,7 @@ cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL pelvorin_node_programs
 # comes back when the page has news.
 set(pageSource "${CMAKE_SOURCE_DIR}/src/platform/web/page")
 add_executable(pelvorin-web src/platform/web/main.cpp src/platform/web/web_host.cpp)
-target_link_libraries(pelvorin-web PRIVATE pelvorin_window_rules pelvorin_web_rules)
+target_link_libraries(pelvorin-web PRIVATE pelvorin_window_rules pelvorin_web_rules pelvorin_replay pelvorin_desktop)
 set_target_properties(pelvorin-web PROPERTIES OUTPUT_NAME pelvorin)
 target_link_options(pelvorin-web PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=Pelvorin -sENVIRONMENT=web
