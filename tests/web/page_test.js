@@ -1007,49 +1007,53 @@ const cases = {
 };
 
 // --- the figures of the README ---------------------------------------------------------------
-async function figures(browser, url) {
+// The share of a core, over `ms`, of the page's renderer, the GPU process and the audio service.
+async function pageShares(browser, page, ms) {
+  const renderer = await rendererOf(browser, page);
+  await sleep(500);
+  const shares = await cpuShares(browser, ms);
+  const of = (test) => shares.filter(test).reduce((sum, p) => sum + p.percent, 0);
+  const round = (x) => Math.round(x * 1000) / 1000;
+  return { renderer: round(of((p) => p.pid === renderer)), gpu: round(of((p) => p.kind === 'gpu-process')),
+    audio: round(of((p) => /AudioService/.test(p.kind))), browser: round(of((p) => p.kind === 'browser')) };
+}
+
+async function figures(browser, url, server) {
   const out = {};
-  // Bytes loaded, and the time from navigation to the first picture, median of 5 fresh loads.
+  // Bytes loaded, and the time from navigation to the first picture, median of 5 fresh loads
+  // (each in a context of its own: no cache, no service worker).
   const firsts = [];
   for (let run = 0; run < 5; ++run) {
-    const page = await browser.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
     const client = await page.createCDPSession();
     await client.send('Network.enable');
-    await client.send('Network.setCacheDisabled', { cacheDisabled: true });
     let bytes = 0;
-    const sizes = {};
     client.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
-    client.on('Network.responseReceived', (event) => { sizes[event.requestId] = event.response.url; });
     await page.goto(url);
     await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
     firsts.push(await page.evaluate(() => window.pelvorinPage.firstPictureAt));
     out.bytesLoaded = bytes;
-    await page.close();
+    await context.close();
   }
   firsts.sort((a, b) => a - b);
-  out.firstPictureMs = { median: firsts[2], runs: firsts.map((ms) => Math.round(ms)) };
+  out.firstPictureMs = { median: Math.round(firsts[2]), runs: firsts.map((ms) => Math.round(ms)) };
 
+  // The intro at 1280x960 for 10 s: pictures a second and the share of a core.
   const page = await browser.newPage();
-  const client = await page.createCDPSession();
-  await client.send('Performance.enable');
-  const taskSeconds = async () => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  await page.setViewport({ width: 1280, height: 960 });
   await page.goto(url);
   await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
-  // The intro for 10 s: pictures a second and the share of a core.
   await sleep(500);
-  let frames = (await record(page)).framesShown, task = await taskSeconds(), start = Date.now();
-  await sleep(10000);
-  let seconds = (Date.now() - start) / 1000;
-  out.intro = { picturesPerSecond: ((await record(page)).framesShown - frames) / seconds,
-    cpuPercent: 100 * ((await taskSeconds()) - task) / seconds };
-  // Waiting at the angle prompt for 10 s.
+  const frames = (await record(page)).framesShown, start = Date.now();
+  out.introCpuPercent = await pageShares(browser, page, 10000);
+  out.introPicturesPerSecond = Math.round(((await record(page)).framesShown - frames) / ((Date.now() - start) / 1000));
+  // Waiting at the angle prompt for 10 s, after a beep.
   await page.keyboard.press('Space');
+  await sleep(500);
+  await page.keyboard.press('ArrowUp');
   await sleep(1000);
-  task = await taskSeconds();
-  start = Date.now();
-  await sleep(10000);
-  seconds = (Date.now() - start) / 1000;
-  out.waitingCpuPercent = 100 * ((await taskSeconds()) - task) / seconds;
+  out.waitingCpuPercent = await pageShares(browser, page, 10000);
   // Key press to the picture that shows it: the time from the key event to the frame drawn.
   const delays = [];
   for (let i = 0; i < 9; ++i) {
@@ -1062,9 +1066,17 @@ async function figures(browser, url) {
   }
   delays.sort((a, b) => a - b);
   out.keyToPictureMs = { median: delays[4], runs: delays.map((ms) => Math.round(ms * 10) / 10) };
+  // Offline: the server gone, the page reloaded from its service worker's cache, to the first picture.
+  await until('the worker in charge', () => page.evaluate(() => !!navigator.serviceWorker.controller), 10000);
+  server.stop();
+  await sleep(200);
+  await page.reload();
+  await until('a picture offline', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
+  out.offlineFirstPictureMs = Math.round(await page.evaluate(() => window.pelvorinPage.firstPictureAt));
   const sizes = {};
   let total = 0, gzipped = 0;
-  for (const name of ['index.html', 'page.css', 'page.js', 'pelvorin.js', 'pelvorin.wasm']) {
+  for (const name of ['index.html', 'page.css', 'page.js', 'pelvorin.js', 'pelvorin.wasm', 'manifest.webmanifest', 'sw.js',
+    'pelvorin-32.png', 'pelvorin-192.png', 'pelvorin-512.png']) {
     const bytes = fs.readFileSync(path.join(buildWeb, name));
     sizes[name] = [bytes.length, zlib.gzipSync(bytes, { level: 9 }).length];
     total += bytes.length;
@@ -1072,7 +1084,8 @@ async function figures(browser, url) {
   }
   out.files = sizes;
   out.filesTotal = [total, gzipped];
-  out.singleFile = fs.statSync(path.join(buildWeb, 'pelvorin-single.html')).size;
+  const single = fs.readFileSync(path.join(buildWeb, 'pelvorin-single.html'));
+  out.singleFile = [single.length, zlib.gzipSync(single, { level: 9 }).length];
   console.log(JSON.stringify(out, null, 2));
 }
 

@@ -150,7 +150,8 @@
   const fullscreenButton = document.getElementById('fullscreen');
   function touched() {
     document.body.classList.add('touch');
-    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter to be had
+    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter or F1 to be had
+    document.getElementById('help-button').textContent = 'Help';
     fit();
   }
   if (window.matchMedia('(pointer: coarse)').matches) touched();
