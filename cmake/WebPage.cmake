@@ -6,7 +6,9 @@
 # comes back when the page has news.
 set(pageSource "${CMAKE_SOURCE_DIR}/src/platform/web/page")
 add_executable(pelvorin-web "${CMAKE_SOURCE_DIR}/src/apps/web/main.cpp")
-target_link_libraries(pelvorin-web PRIVATE pelvorin_game pelvorin_web)
+target_link_libraries(pelvorin-web PRIVATE pelvorin_game pelvorin_web pelvorin_demo pelvorin_replay)
+# The version a recording's first line names, as pelvorin --version prints it.
+target_compile_definitions(pelvorin-web PRIVATE PELVORIN_VERSION="${PROJECT_VERSION}")
 set_target_properties(pelvorin-web PROPERTIES OUTPUT_NAME pelvorin)
 target_link_options(pelvorin-web PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=Pelvorin -sENVIRONMENT=web

@@ -4,10 +4,13 @@ if(EMSCRIPTEN AND TARGET pelvorin-web)
   foreach(case IN ITEMS play typing again single asleep pause-burst hidden no-wasm
     layouts steady-picture scaling browser-keys focus-keys paste
     taps pad-activation fullscreen-exit help screen-reader asleep-after-beep mute quiet-intro
-    loading no-missing content-policy save-picture manifest offline)
+    loading no-missing content-policy save-picture manifest offline save-recording demo
+    hostile-recordings)
     add_test(NAME web.page.${case}
       COMMAND "${PELVORIN_NODE}" "${CMAKE_SOURCE_DIR}/tests/web/page_test.js" ${case} "${CMAKE_BINARY_DIR}"
         "${CMAKE_BINARY_DIR}/web-runs/${case}")
     set_tests_properties(web.page.${case} PROPERTIES TIMEOUT 120)
   endforeach()
+  # What the waiting page costs is measured with no other browser of the tests running beside it.
+  set_tests_properties(web.page.asleep-after-beep PROPERTIES RUN_SERIAL TRUE)
 endif()

@@ -1,10 +1,21 @@
 #include "replay/recorder.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include "replay/script.hpp"
 
 namespace pelvorin::replay {
+
+std::string RecordingHeader(std::string version) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+    if (!version.empty() && version.back() == '\n') version.pop_back();
+    return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
+}
 
 void Recorder::Write(const std::string& line) {
     if (!failed_ && !sink_(line)) failed_ = true;

@@ -15,6 +15,10 @@
 
 namespace pelvorin::replay {
 
+// A recording's first line, after its "# ": which game (`version`, as --version prints it) and
+// when, for whoever reads it with a bug report.
+std::string RecordingHeader(std::string version);
+
 class Recorder final : public Device {
 public:
     // Takes one line at a time, without its line end; false when it could not be written, and

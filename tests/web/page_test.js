@@ -914,6 +914,122 @@ const cases = {
     assert.deepStrictEqual(page.problems, []);
   },
 
+  // Save recording downloads the game so far as the recorder writes it, named by the time; the
+  // file played by pelvorin-replay gives the page's picture. Copy link makes a link to the same.
+  async 'save-recording'(browser, url) {
+    const downloads = path.join(work, 'downloads');
+    fs.rmSync(downloads, { recursive: true, force: true });
+    fs.mkdirSync(downloads, { recursive: true });
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    for (const step of ['4x', 'Enter', '45', 'Enter', '5', 'Enter']) {
+      if (step === 'Enter') await page.keyboard.press('Enter'); else await page.keyboard.type(step);
+      await sleep(150);
+    }
+    await expectSaid(page, ['fi:Paina ENTER jatkaaksesi']);
+    await page.keyboard.press('Enter');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    await page.keyboard.type('12');
+    await expectSaid(page, ['fi:Heittokulma : 12']);
+    await page.click('#recordings summary');
+    await page.click('#save');
+    const saved = await until('the download', () => fs.readdirSync(downloads).find((name) => name.endsWith('.replay')), 5000);
+    assert.match(saved, /^pelvorin-\d{8}-\d{6}\.replay$/);
+    const script = fs.readFileSync(path.join(downloads, saved), 'utf8');
+    assert.match(script.split('\n')[0], /^# pelvorin [0-9.]+, recorded \d{4}-\d{2}-\d{2} /);
+    assert.match(script, /^clock /m, 'the catch roll\'s time of day is not in the recording');
+    // Played up to where the page waits now, it is the page's picture.
+    const file = path.resolve(work, 'so-far.replay');
+    fs.writeFileSync(file, script + 'snap so-far.png\n');
+    const picture = replay(file)('so-far.png');
+    await expectScreen(page, picture, 'the recording played to where the page waits');
+    await page.click('#copy-link');
+    const link = await until('the link', async () => (await record(page)).link, 3000);
+    assert.ok(link.startsWith(url + '#replay='), link);
+    const packed = Buffer.from(link.split('#replay=')[1], 'base64url');
+    assert.strictEqual(zlib.inflateRawSync(packed).toString('utf8'), script, 'the link holds another script');
+  },
+
+  // A recording opened from a file plays as a demo to the end, and so does the same script from
+  // a #replay= link, to the same picture: pelvorin-replay's last. A key ends a demo, and Play
+  // again then starts a real game.
+  async demo(browser, url) {
+    const script = path.join(windowScripts, 'play.replay');
+    const final = replay(script)('final.png');
+    const page = await open(browser, url);
+    await expectMoving(page);
+    const chooser = await page.$('#open-file');
+    await chooser.uploadFile(script);
+    await until('the demo', async () => (await record(page)).demo, 5000);
+    assert.match(await page.$eval('#info', (p) => p.textContent), /A demo: any key/);
+    await expectScreen(page, final, 'the demo\'s end, from the file');
+    assert.strictEqual((await record(page)).ended, false, 'the demo ended by itself');
+    await page.keyboard.press('x');
+    await until('the page to offer a game', async () => (await record(page)).ended, 5000);
+    await page.keyboard.press('Enter');
+    await until('a real game', async () => { const r = await record(page); return !r.ended && !r.demo; }, 5000);
+    await toTheTurn(page);
+
+    const code = zlib.deflateRawSync(fs.readFileSync(script)).toString('base64url');
+    const linked = await open(browser, url + '#replay=' + code);
+    await until('the linked demo', async () => (await record(linked)).demo, 5000);
+    await expectScreen(linked, final, 'the demo\'s end, from the link');
+    // Dropped on the page, a long recording plays until a key.
+    const long = await open(browser, url);
+    await expectMoving(long);
+    await long.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(['idle 100000\n'], 'long.replay'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await until('the dropped demo', async () => (await record(long)).demo, 5000);
+    await expectMoving(long);
+    await long.keyboard.press('Space');
+    await until('the demo stopped by the key', async () => (await record(long)).ended, 3000);
+    for (const p of [page, linked, long]) assert.deepStrictEqual(p.problems, []);
+  },
+
+  // What a hostile recording gets: one line saying why, at once, and the page still plays.
+  async 'hostile-recordings'(browser, url) {
+    const bomb = zlib.deflateRawSync(Buffer.alloc(50 << 20, 'a')).toString('base64url');
+    const cases = [
+      { what: 'bytes that are no script', file: Buffer.from([0, 1, 2, 0xff, 0xfe, 10, 0x80, 0x81]), line: /cannot be played: line 1: / },
+      { what: 'a command of no script', file: Buffer.from('key Enter\nfish 12\n'), line: /cannot be played: line 2: / },
+      { what: 'a file too long', file: Buffer.alloc((1 << 20) + 1, 'k'), line: /longer than 1048576 bytes/ },
+      { what: 'a link that is no recording', link: '%%%not-base64', line: /linked recording cannot be played: it is not one/ },
+      { what: 'a link that is not deflated', link: Buffer.from('key Enter').toString('base64url'), line: /linked recording cannot be played: it is not one/ },
+      { what: 'a link that unpacks to 50 MB', link: bomb, line: /unpacks to more than 1048576 bytes/ },
+    ];
+    for (const c of cases) {
+      const started = Date.now();
+      const page = await open(browser, url + (c.link ? '#replay=' + c.link : ''));
+      if (c.file) {
+        await expectMoving(page);
+        await page.evaluate((bytes) => {
+          const data = new DataTransfer();
+          data.items.add(new File([Uint8Array.from(atob(bytes), (ch) => ch.charCodeAt(0))], 'hostile.replay'));
+          document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+        }, c.file.toString('base64'));
+      }
+      const line = await until('a line for ' + c.what, async () => {
+        const text = await page.$eval('#line', (p) => p.textContent);
+        return c.line.test(text) && text;
+      }, 5000).catch(async (error) => { throw new Error(`${error.message}; the line is "${await page.$eval('#line', (p) => p.textContent)}"`); });
+      assert.ok(!line.includes('\n') && line.length < 300, `${c.what}: not one line: ${line}`);
+      assert.ok(Date.now() - started < 5000, `${c.what}: ${Date.now() - started} ms`);
+      // The page goes on: a game to play, or the offer of one.
+      await until(c.what + ': a game or its offer', async () => {
+        const r = await record(page);
+        return (!r.demo && !r.ended && r.framesShown > 0) || (r.ended && !(await page.$eval('#again', (b) => b.hidden)));
+      }, 5000);
+      assert.deepStrictEqual(page.problems, [], c.what);
+      await page.close();
+    }
+  },
+
   // Without WebAssembly: one clear line, not a blank page.
   async 'no-wasm'(browser, url) {
     const page = await open(browser, url, () => { delete window.WebAssembly; });
@@ -923,49 +1039,53 @@ const cases = {
 };
 
 // --- the figures of the README ---------------------------------------------------------------
-async function figures(browser, url) {
+// The share of a core, over `ms`, of the page's renderer, the GPU process and the audio service.
+async function pageShares(browser, page, ms) {
+  const renderer = await rendererOf(browser, page);
+  await sleep(500);
+  const shares = await cpuShares(browser, ms);
+  const of = (test) => shares.filter(test).reduce((sum, p) => sum + p.percent, 0);
+  const round = (x) => Math.round(x * 1000) / 1000;
+  return { renderer: round(of((p) => p.pid === renderer)), gpu: round(of((p) => p.kind === 'gpu-process')),
+    audio: round(of((p) => /AudioService/.test(p.kind))), browser: round(of((p) => p.kind === 'browser')) };
+}
+
+async function figures(browser, url, server) {
   const out = {};
-  // Bytes loaded, and the time from navigation to the first picture, median of 5 fresh loads.
+  // Bytes loaded, and the time from navigation to the first picture, median of 5 fresh loads
+  // (each in a context of its own: no cache, no service worker).
   const firsts = [];
   for (let run = 0; run < 5; ++run) {
-    const page = await browser.newPage();
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
     const client = await page.createCDPSession();
     await client.send('Network.enable');
-    await client.send('Network.setCacheDisabled', { cacheDisabled: true });
     let bytes = 0;
-    const sizes = {};
     client.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
-    client.on('Network.responseReceived', (event) => { sizes[event.requestId] = event.response.url; });
     await page.goto(url);
     await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
     firsts.push(await page.evaluate(() => window.pelvorinPage.firstPictureAt));
     out.bytesLoaded = bytes;
-    await page.close();
+    await context.close();
   }
   firsts.sort((a, b) => a - b);
-  out.firstPictureMs = { median: firsts[2], runs: firsts.map((ms) => Math.round(ms)) };
+  out.firstPictureMs = { median: Math.round(firsts[2]), runs: firsts.map((ms) => Math.round(ms)) };
 
+  // The intro at 1280x960 for 10 s: pictures a second and the share of a core.
   const page = await browser.newPage();
-  const client = await page.createCDPSession();
-  await client.send('Performance.enable');
-  const taskSeconds = async () => (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  await page.setViewport({ width: 1280, height: 960 });
   await page.goto(url);
   await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
-  // The intro for 10 s: pictures a second and the share of a core.
   await sleep(500);
-  let frames = (await record(page)).framesShown, task = await taskSeconds(), start = Date.now();
-  await sleep(10000);
-  let seconds = (Date.now() - start) / 1000;
-  out.intro = { picturesPerSecond: ((await record(page)).framesShown - frames) / seconds,
-    cpuPercent: 100 * ((await taskSeconds()) - task) / seconds };
-  // Waiting at the angle prompt for 10 s.
+  const frames = (await record(page)).framesShown, start = Date.now();
+  out.introCpuPercent = await pageShares(browser, page, 10000);
+  out.introPicturesPerSecond = Math.round(((await record(page)).framesShown - frames) / ((Date.now() - start) / 1000));
+  // Waiting at the angle prompt for 10 s, after a beep.
   await page.keyboard.press('Space');
+  await sleep(500);
+  await page.keyboard.press('ArrowUp');
   await sleep(1000);
-  task = await taskSeconds();
-  start = Date.now();
-  await sleep(10000);
-  seconds = (Date.now() - start) / 1000;
-  out.waitingCpuPercent = 100 * ((await taskSeconds()) - task) / seconds;
+  out.waitingCpuPercent = await pageShares(browser, page, 10000);
   // Key press to the picture that shows it: the time from the key event to the frame drawn.
   const delays = [];
   for (let i = 0; i < 9; ++i) {
@@ -978,9 +1098,17 @@ async function figures(browser, url) {
   }
   delays.sort((a, b) => a - b);
   out.keyToPictureMs = { median: delays[4], runs: delays.map((ms) => Math.round(ms * 10) / 10) };
+  // Offline: the server gone, the page reloaded from its service worker's cache, to the first picture.
+  await until('the worker in charge', () => page.evaluate(() => !!navigator.serviceWorker.controller), 10000);
+  server.stop();
+  await sleep(200);
+  await page.reload();
+  await until('a picture offline', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
+  out.offlineFirstPictureMs = Math.round(await page.evaluate(() => window.pelvorinPage.firstPictureAt));
   const sizes = {};
   let total = 0, gzipped = 0;
-  for (const name of ['index.html', 'page.css', 'page.js', 'pelvorin.js', 'pelvorin.wasm']) {
+  for (const name of ['index.html', 'page.css', 'page.js', 'pelvorin.js', 'pelvorin.wasm', 'manifest.webmanifest', 'sw.js',
+    'pelvorin-32.png', 'pelvorin-192.png', 'pelvorin-512.png']) {
     const bytes = fs.readFileSync(path.join(buildWeb, name));
     sizes[name] = [bytes.length, zlib.gzipSync(bytes, { level: 9 }).length];
     total += bytes.length;
@@ -988,7 +1116,8 @@ async function figures(browser, url) {
   }
   out.files = sizes;
   out.filesTotal = [total, gzipped];
-  out.singleFile = fs.statSync(path.join(buildWeb, 'pelvorin-single.html')).size;
+  const single = fs.readFileSync(path.join(buildWeb, 'pelvorin-single.html'));
+  out.singleFile = [single.length, zlib.gzipSync(single, { level: 9 }).length];
   console.log(JSON.stringify(out, null, 2));
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -68,18 +67,6 @@ pelvorin::Settings Remembered(pelvorin::Settings settings, const pelvorin::Windo
         settings.height = left.resized->height;
     }
     return settings;
-}
-
-// The recording's first line: which game and when, for whoever reads it with a bug report.
-std::string RecordingHeader() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
-    std::string version = pelvorin::VersionText();
-    if (!version.empty() && version.back() == '\n') version.pop_back();
-    return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
 }
 
 // A line on standard output, which nobody may be reading any more (a pipe whose reader has
@@ -234,7 +221,7 @@ int main(int argc, char* argv[]) {
             Complain(recordingFile->Failure());
             return 1;
         }
-        if (!writeLine("# " + RecordingHeader())) return 1;
+        if (!writeLine("# " + pelvorin::replay::RecordingHeader(pelvorin::VersionText()))) return 1;
     }
     std::optional<pelvorin::replay::Recorder> recorder;
     if (recording) recorder.emplace(host, writeLine);

@@ -28,6 +28,7 @@ EM_JS(int, PageNextKey, (char* code, char* key, int size), {
 });
 EM_JS(double, PageMilliseconds, (), { return performance.now(); });
 EM_JS(int, PageHidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(int, PageLeft, (), { return Module.page.left ? 1 : 0; });
 EM_JS(int, PageHundredthsOfTheDay, (), {
     const now = new Date();
     return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
@@ -101,6 +102,10 @@ void WebHost::ShowFrame(const Frame& frame) {
 
 bool WebHost::Visible() {
     return !PageHidden();
+}
+
+bool WebHost::PlayerLeft() const {
+    return PageLeft();
 }
 
 void WebHost::ToggleFullscreen() {

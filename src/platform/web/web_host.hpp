@@ -34,8 +34,8 @@ private:
     void ShowFrame(const Frame& frame) override;
     // Not in a hidden tab.
     bool Visible() override;
-    // A page is never left: closing the tab ends everything.
-    bool PlayerLeft() const override { return false; }
+    // Closing the tab ends everything; the page leaves a game for a demo it was given.
+    bool PlayerLeft() const override;
     void ToggleFullscreen() override;
     void SoundBeep() override;
     void PauseChanged(bool paused) override;

@@ -22,7 +22,7 @@
 
   // What the tests read, and what the README's figures are measured with.
   const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0, sound: 'none', beeps: 0,
-    loaded: null };
+    loaded: null, demo: false, link: null };
   window.pelvorinPage = record;
 
   // --- keys: queued here, taken by the game when it looks -------------------------------
@@ -141,7 +141,7 @@
   // picture is one.
   const state = { paused: false, anyKeyText: false };
   function takesAnyKey() {
-    return running && (state.paused || state.anyKeyText || canvas.width === 320);
+    return running && (game.demo !== null || state.paused || state.anyKeyText || canvas.width === 320);
   }
   stage.addEventListener('click', () => {
     if (takesAnyKey()) press({ code: 'Space', key: ' ' });
@@ -150,7 +150,8 @@
   const fullscreenButton = document.getElementById('fullscreen');
   function touched() {
     document.body.classList.add('touch');
-    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter to be had
+    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter or F1 to be had
+    document.getElementById('help-button').textContent = 'Help';
     fit();
   }
   if (window.matchMedia('(pointer: coarse)').matches) touched();
@@ -277,7 +278,8 @@
   const info = document.getElementById('info');
   function inform() {
     let text = '';
-    if (running && state.paused) text = 'Paused: press any key (or tap the picture) to go on';
+    if (running && game.demo !== null) text = 'A demo: any key (or a tap on the picture) stops it';
+    else if (running && state.paused) text = 'Paused: press any key (or tap the picture) to go on';
     else if (running && state.anyKeyText) text = 'Press any key (or tap the picture)';
     else if (running && canvas.width === 320) text = 'Press any key (or tap the picture) to begin';
     if (info.textContent !== text) info.textContent = text;
@@ -415,21 +417,33 @@
   }
 
   // --- starting, stopping and starting again ---------------------------------------------
-  let running = false, loading = true, compiled = null;
-  function ended() {
+  // `game` is the page's side of the game running now (each start is a new one, and one that
+  // has ended is heard no more); a demo to play once the game has left waits in `nextDemo`.
+  let running = false, loading = true, compiled = null, game = null, nextDemo = null, firstDemo = null;
+  let recording = [];
+  function ended(page) {
+    if (page !== game) return;
     running = false;
     document.body.classList.remove('paused');
+    state.paused = false;
+    if (nextDemo) {
+      const demo = nextDemo;
+      nextDemo = null;
+      start(demo);
+      return;
+    }
     inform();
     record.ended = true;
     again.hidden = false;
-    tell('end', 'The game has stopped. Press Enter or the button to play again.');
+    tell('end', page.demo !== null ? 'The demo is over. Press Enter or the button to play a game.'
+      : 'The game has stopped. Press Enter or the button to play again.');
     again.focus();
   }
   function playAgain() {
     again.hidden = true;
     stage.focus({ preventScroll: true });
     tell('end', null);
-    start();
+    start(null);
   }
   again.addEventListener('click', playAgain);
 
@@ -475,15 +489,19 @@
     }
   }
 
-  function start() {
+  // A game, or with `demo` ({ text, name }) a recording played as a demo.
+  function start(demo) {
     if (!loading) keys.length = 0;  // a new game; the keys pressed while the first loaded are its
     loading = false;
     state.paused = state.anyKeyText = false;
     record.ended = false;
     record.started++;
     running = true;
+    if (!demo) recording = [];
     const page = {
-      show, text, beep, toggleFullscreen, ended, wait,
+      show, text, beep, toggleFullscreen, wait,
+      demo: demo ? demo.text : null, demoName: demo ? demo.name : '', left: false,
+      ended: () => ended(page),
       paused(paused) {
         state.paused = paused;
         document.body.classList.toggle('paused', paused);
@@ -491,7 +509,12 @@
         inform();
       },
       nextKey: () => keys.shift(),
+      recorded(line) { if (page === game) recording.push(line); },
+      refused(why) { tell('demo', `${demo.name} cannot be played: ${why}`); },
     };
+    game = page;
+    record.demo = !!demo;
+    inform();
     window.Pelvorin({
       page,
       instantiateWasm(imports, done) {
@@ -500,6 +523,119 @@
       },
       print() {}, printErr() {},
     }).catch((error) => tell('load', 'The game could not start: ' + error));
+  }
+
+  // --- recordings: saved, opened, dropped and linked to ------------------------------------
+  // A recording is a replay script, as pelvorin --record writes it; what the page plays of one
+  // is bounded as a file (or, unpacked, a link) of this many bytes.
+  const longestRecording = 1 << 20;
+  // The script of what is playing: the game's recording so far, or the demo's own.
+  function scriptNow() {
+    if (!game) return null;
+    return game.demo !== null ? game.demo : recording.join('\n') + '\n';
+  }
+  function stamp(date) {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${date.getFullYear()}${two(date.getMonth() + 1)}${two(date.getDate())}-` +
+      `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}`;
+  }
+  function saveRecording() {
+    const script = scriptNow();
+    if (script === null) return;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([script], { type: 'text/plain' }));
+    link.download = `pelvorin-${stamp(new Date())}.replay`;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  // Plays `text` as a demo, once the game now running has left.
+  function playDemo(text, name) {
+    tell('demo', null);
+    tell('end', null);
+    again.hidden = true;
+    const demo = { text, name };
+    if (loading) firstDemo = demo;
+    else if (running) {
+      nextDemo = demo;
+      game.left = true;
+      news();
+    } else start(demo);
+  }
+  async function openRecording(file) {
+    if (!file) return;
+    if (file.size > longestRecording) {
+      tell('demo', `${file.name} cannot be played: it is longer than ${longestRecording} bytes.`);
+      return;
+    }
+    playDemo(await file.text(), file.name);
+  }
+  const fileInput = document.getElementById('open-file');
+  document.getElementById('open').addEventListener('click', () => fileInput.click());
+  fileInput.addEventListener('change', () => {
+    openRecording(fileInput.files[0]);
+    fileInput.value = '';
+  });
+  document.addEventListener('dragover', (event) => {
+    if (event.dataTransfer && [...event.dataTransfer.types].includes('Files')) event.preventDefault();
+  });
+  document.addEventListener('drop', (event) => {
+    if (!event.dataTransfer || !event.dataTransfer.files.length) return;
+    event.preventDefault();
+    openRecording(event.dataTransfer.files[0]);
+  });
+  document.getElementById('save').addEventListener('click', saveRecording);
+
+  // A link that plays a recording: #replay= and the script packed with deflate, in base64url.
+  async function pack(text) {
+    const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+    let binary = '';
+    for (const byte of bytes) binary += String.fromCharCode(byte);
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  async function unpack(code) {
+    const binary = atob(code.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const pieces = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > longestRecording) {
+        reader.cancel().catch(() => {});
+        throw new Error(`it unpacks to more than ${longestRecording} bytes`);
+      }
+      pieces.push(value);
+    }
+    return new TextDecoder().decode(await new Blob(pieces).arrayBuffer());
+  }
+  document.getElementById('copy-link').addEventListener('click', async () => {
+    const script = scriptNow();
+    if (script === null) return;
+    try {
+      const link = location.href.split('#')[0] + '#replay=' + await pack(script);
+      record.link = link;
+      await navigator.clipboard.writeText(link);
+      tell('demo', 'The link to this game is copied: whoever opens it sees it played.');
+    } catch (error) {
+      tell('demo', 'The link could not be copied (' + error.message + ').');
+    }
+  });
+  // The page opened with a link to a recording: that demo first.
+  async function linkedDemo() {
+    const found = /^#replay=(.*)$/.exec(location.hash);
+    if (!found) return null;
+    try {
+      return { text: await unpack(found[1]), name: 'The linked recording' };
+    } catch (error) {
+      tell('demo', 'The linked recording cannot be played: ' +
+        (error instanceof DOMException || error instanceof TypeError ? 'it is not one.' : error.message + '.'));
+      return null;
+    }
   }
 
   if (typeof WebAssembly !== 'object' || typeof window.Pelvorin !== 'function') {
@@ -513,9 +649,9 @@
     navigator.serviceWorker.register('sw.js').catch(() => {});
   if (window.pelvorinWasm) progress.remove();
   else info.insertAdjacentText('beforeend', ' Loading the game: keys pressed now are kept for it');
-  compile().then((module) => {
+  Promise.all([compile(), linkedDemo()]).then(([module, demo]) => {
     compiled = module;
-    start();
+    start(firstDemo || demo);
   }, (error) => (info.textContent = '', loading = false, tell('load', location.protocol === 'file:'
     ? 'Opened from a file, the page cannot load pelvorin.wasm: open pelvorin-single.html instead, or serve this folder (tools/web).'
     : 'The game could not be loaded (' + error.message + ').')));
