@@ -10,9 +10,15 @@
 // mark (FOLDER/memory.tsv).
 //
 // Passes when the game ends through the break with status 0, every mark and the final screen
-// show the tally the round predicts, and from turn 1,000 on resident memory and its high-water
-// mark grow by no more than 1 MiB. Under AddressSanitizer memory is not flat by design (freed
-// blocks wait in quarantine): the leak check at the end of the run stands in for it.
+// show the tally the round predicts, and from turn 1,000 on memory grows by no more than 1 MiB
+// at any sample: resident memory while the turns are played, and the anonymous memory in it (the
+// heap, the stack: where a leak shows) until the exit. The samples are counted page by page
+// (smaps_rollup), not read off the kernel's running totals. After the last turn the resident
+// figure and the kernel's high-water mark are shown, not judged: they also count the pages of
+// library code that first run as the game ends (the final picture, the way out), which depend on
+// the machine's page cache and the build's linking more than on the game. Under AddressSanitizer
+// memory is not flat by design (freed blocks wait in quarantine): the leak check at the end of
+// the run stands in for it.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,6 +34,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -240,17 +247,28 @@ private:
 };
 
 struct Memory {
-    long rssKiB = -1, hwmKiB = -1;
+    long rssKiB = -1, anonKiB = -1, hwmKiB = -1;
 };
 
+// The figure after NAME on a line of a /proc file that starts with it, or -1.
+long Field(const std::string& line, std::string_view name) {
+    return line.starts_with(name) ? std::atol(line.c_str() + name.size()) : -1;
+}
+
+// Resident and anonymous memory counted over the process's pages (smaps_rollup), and the
+// kernel's high-water mark. All -1 once the process has gone.
 Memory ReadMemory(pid_t pid) {
     Memory memory;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string proc = "/proc/" + std::to_string(pid);
     std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) memory.rssKiB = std::atol(line.c_str() + 6);
-        if (line.starts_with("VmHWM:")) memory.hwmKiB = std::atol(line.c_str() + 6);
+    std::ifstream status(proc + "/status");
+    while (std::getline(status, line)) memory.hwmKiB = std::max(memory.hwmKiB, Field(line, "VmHWM:"));
+    std::ifstream rollup(proc + "/smaps_rollup");
+    while (std::getline(rollup, line)) {
+        memory.rssKiB = std::max(memory.rssKiB, Field(line, "Rss:"));
+        memory.anonKiB = std::max(memory.anonKiB, Field(line, "Anonymous:"));
     }
+    if (memory.rssKiB < 0 || memory.anonKiB < 0 || memory.hwmKiB < 0) return Memory{};
     return memory;
 }
 
@@ -316,10 +334,14 @@ int main(int argc, char** argv) {
     if (marks.back() != turns) marks.push_back(turns);
     std::vector<Memory> atMark(marks.size());
     std::size_t nextMark = 0;
-    long maxRssAfterFirstMark = -1, maxHwm = -1;
+    // The most of each figure seen after turn 1,000: resident memory until the last mark, the
+    // anonymous memory until the exit; and resident memory after the last mark.
+    Memory mostAfterFirstMark;
+    long mostRssAfterTurns = -1;
+    long maxHwm = -1;
     const auto deadline = started + std::chrono::seconds(60 + turns / 100);
     std::ofstream samples(folder / "memory.tsv");
-    samples << "mark\tseconds\tVmRSS KiB\tVmHWM KiB\n";
+    samples << "mark\tseconds\tRss KiB\tAnonymous KiB\tVmHWM KiB\n";
     int status = 0;
     rusage usage{};
     for (;;) {
@@ -331,6 +353,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "pelvorin-soak: the game did not end in time: a hang\n");
             return 1;
         }
+        const bool playing = nextMark < marks.size();
         std::size_t reached = nextMark;
         while (reached < marks.size() && fs::exists(folder / MarkName(marks[reached]))) ++reached;
         const Memory memory = ReadMemory(pid);
@@ -340,9 +363,13 @@ int main(int argc, char** argv) {
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             samples << marks[nextMark - 1] << '\t' << seconds << '\t' << memory.rssKiB << '\t'
-                    << memory.hwmKiB << '\n';
+                    << memory.anonKiB << '\t' << memory.hwmKiB << '\n';
         }
-        if (nextMark > 0) maxRssAfterFirstMark = std::max(maxRssAfterFirstMark, memory.rssKiB);
+        if (nextMark > 0) {
+            long& most = playing ? mostAfterFirstMark.rssKiB : mostRssAfterTurns;
+            most = std::max(most, memory.rssKiB);
+            mostAfterFirstMark.anonKiB = std::max(mostAfterFirstMark.anonKiB, memory.anonKiB);
+        }
         maxHwm = std::max(maxHwm, memory.hwmKiB);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -383,13 +410,18 @@ int main(int argc, char** argv) {
     std::size_t lastSampled = 0;
     for (std::size_t i = 0; i < marks.size(); ++i)
         if (atMark[i].rssKiB >= 0) lastSampled = i;
-    // The kernel updates the high-water mark lazily; the figure at the exit can lag a sample.
+    // The kernel's high-water mark at the exit, which the last sample can miss.
     const long peakKiB = std::max(usage.ru_maxrss, maxHwm);
+    const Memory& last = atMark[lastSampled];
     std::printf(
         "resident memory: %ld KiB at turn %d, %ld KiB at turn %ld, at most %ld KiB in between; "
-        "high-water mark %ld KiB at turn %d, %ld KiB at the exit\n",
-        first.rssKiB, markEvery, atMark[lastSampled].rssKiB, marks[lastSampled], maxRssAfterFirstMark,
-        first.hwmKiB, markEvery, peakKiB);
+        "anonymous %ld KiB at turn %d, %ld KiB at turn %ld, at most %ld KiB from then to the exit\n",
+        first.rssKiB, markEvery, last.rssKiB, marks[lastSampled], mostAfterFirstMark.rssKiB, first.anonKiB,
+        markEvery, last.anonKiB, marks[lastSampled], mostAfterFirstMark.anonKiB);
+    std::printf(
+        "not judged: resident memory at most %ld KiB after the last turn; the kernel's high-water mark "
+        "%ld KiB at turn %d, %ld KiB at the exit\n",
+        mostRssAfterTurns, first.hwmKiB, markEvery, peakKiB);
     if (first.rssKiB < 0) {
         fail("no memory sample at turn " + std::to_string(markEvery));
     } else if (underAddressSanitizer) {
@@ -398,12 +430,15 @@ int main(int argc, char** argv) {
     } else if (underEmulator) {
         std::printf("under an emulator memory is not judged: it is the emulator's\n");
     } else {
-        if (maxRssAfterFirstMark - first.rssKiB > allowedGrowthKiB)
-            fail("resident memory grew by " + std::to_string(maxRssAfterFirstMark - first.rssKiB) +
-                 " KiB after turn " + std::to_string(markEvery));
-        if (peakKiB - first.hwmKiB > allowedGrowthKiB)
-            fail("the high-water mark grew by " + std::to_string(peakKiB - first.hwmKiB) +
-                 " KiB after turn " + std::to_string(markEvery));
+        const struct {
+            const char* name;
+            long growth;
+        } judged[] = {{"resident memory", mostAfterFirstMark.rssKiB - first.rssKiB},
+                      {"anonymous memory", mostAfterFirstMark.anonKiB - first.anonKiB}};
+        for (const auto& [name, growth] : judged)
+            if (growth > allowedGrowthKiB)
+                fail(std::string(name) + " grew by " + std::to_string(growth) + " KiB after turn " +
+                     std::to_string(markEvery));
     }
     std::printf("%s\n", passed ? "passed" : "FAILED");
     return passed ? 0 : 1;
