@@ -1080,6 +1080,8 @@ async function figures(browser, url, server) {
   const frames = (await record(page)).framesShown, start = Date.now();
   out.introCpuPercent = await pageShares(browser, page, 10000);
   out.introPicturesPerSecond = Math.round(((await record(page)).framesShown - frames) / ((Date.now() - start) / 1000));
+  const seen = await viewCanvas(page);
+  out.introPicture = `${seen.width}x${seen.height}, shown at ${seen.cssWidth}x${seen.cssHeight}`;
   // Waiting at the angle prompt for 10 s, after a beep.
   await page.keyboard.press('Space');
   await sleep(500);
@@ -1105,6 +1107,34 @@ async function figures(browser, url, server) {
   await page.reload();
   await until('a picture offline', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
   out.offlineFirstPictureMs = Math.round(await page.evaluate(() => window.pelvorinPage.firstPictureAt));
+  // What showing 35 pictures a second costs the browser by itself, with the game's page closed: a
+  // page with nothing but the page's two canvases at the intro's sizes, the frame changed in one
+  // byte and blown up into the picture seen; and the frame alone, scaled by the browser.
+  await page.close();
+  out.bareCanvasCpuPercent = {};
+  for (const [name, width, height] of [['blown up', seen.width, seen.height], ['the frame alone', 320, 200]]) {
+    const bare = await browser.newPage();
+    await bare.setViewport({ width: 1280, height: 960 });
+    await bare.setContent(`<!doctype html><body style="margin:0;background:#000">
+      <canvas id="frame" width="320" height="200" hidden></canvas>
+      <canvas id="view" width="${width}" height="${height}" style="width:${seen.cssWidth}px;height:${seen.cssHeight}px"></canvas>
+      <script>
+      const frame = document.getElementById('frame').getContext('2d', { alpha: false });
+      const view = document.getElementById('view').getContext('2d', { alpha: false, desynchronized: true });
+      view.imageSmoothingEnabled = false;
+      const pixels = new ImageData(320, 200);
+      let n = 0;
+      (function show() {
+        pixels.data[(n++ % 64000) * 4] = n & 255;
+        frame.putImageData(pixels, 0, 0);
+        view.drawImage(frame.canvas, 0, 0, ${width}, ${height});
+        setTimeout(show, 1000 / 35);
+      })();
+      </script>`);
+    await sleep(500);
+    out.bareCanvasCpuPercent[`${name}, ${width}x${height}`] = await pageShares(browser, bare, 10000);
+    await bare.close();
+  }
   const sizes = {};
   let total = 0, gzipped = 0;
   for (const name of ['index.html', 'page.css', 'page.js', 'pelvorin.js', 'pelvorin.wasm', 'manifest.webmanifest', 'sw.js',
