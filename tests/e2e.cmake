@@ -9,7 +9,8 @@ if(TARGET pelvorin-replay)
   target_compile_definitions(pelvorin_e2e PRIVATE
     PELVORIN_REPLAY="${PELVORIN_REPLAY_COMMAND}"
     PELVORIN_E2E_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/scripts"
-    PELVORIN_E2E_RUNS="${CMAKE_CURRENT_BINARY_DIR}/e2e-runs")
+    PELVORIN_E2E_RUNS="${CMAKE_CURRENT_BINARY_DIR}/e2e-runs"
+    PELVORIN_VERSION="${PROJECT_VERSION}")
   add_dependencies(pelvorin_e2e pelvorin-replay)
   gtest_discover_tests(pelvorin_e2e TEST_PREFIX "e2e." DISCOVERY_TIMEOUT 60)
 endif()

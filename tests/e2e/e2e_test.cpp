@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "screen/display.hpp"
@@ -279,6 +281,56 @@ TEST(Script, MistakesStopTheToolWithStatusTwo) {
         EXPECT_EQ(run.status, 2) << c.script;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "") << "the game never started";
+    }
+}
+
+// The tool's own command line, from a folder of its own: help and version on standard output with
+// nothing played, whatever else is given; every mistake one usage line and a pointer to --help on
+// standard error, status 2, before the game starts.
+TEST(CommandLine, HelpAndVersionPlayNothingAndEveryMistakeIsStatusTwo) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(PELVORIN_E2E_RUNS) / "command-line";
+    const std::string script = "'" + (fs::path(PELVORIN_E2E_SCRIPTS) / "miss.replay").string() + "'";
+    const std::string help = "usage: pelvorin-replay SCRIPT [--final FILE]";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string outStarts;  // the whole of standard output where it ends in a line end
+        bool usageOnError;
+    };
+    const Case cases[] = {
+        {"--help", 0, help, false},
+        {"-h", 0, help, false},
+        {script + " --final final.png --help", 0, help, false},
+        {"--version", 0, "pelvorin-replay " PELVORIN_VERSION "\n", false},
+        {"-V " + script, 0, "pelvorin-replay " PELVORIN_VERSION "\n", false},
+        {"", 2, "", true},
+        {script + " --final final.png --final ''", 2, "", true},
+        {script + " --final final.png --no-such-option", 2, "", true},
+        {script + " --final final.png " + script, 2, "", true},
+        {script + " --final final.png --snap-dir", 2, "", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string command =
+            "cd '" + folder.string() + "' && '" PELVORIN_REPLAY "' " + c.arguments + " > out.txt 2> err.txt";
+        const int result = std::system(command.c_str());
+        const std::string out = ReadAll(folder / "out.txt"), err = ReadAll(folder / "err.txt");
+        EXPECT_EQ(WIFEXITED(result) ? WEXITSTATUS(result) : -1, c.status) << c.arguments;
+        if (c.outStarts.ends_with('\n'))
+            EXPECT_EQ(out, c.outStarts) << c.arguments;
+        else
+            EXPECT_TRUE(out.starts_with(c.outStarts)) << c.arguments << ": " << out;
+        if (c.status == 0) {
+            EXPECT_EQ(err, "") << c.arguments;
+            EXPECT_EQ(out.find("KALAT"), std::string::npos) << c.arguments << ": the game was played";
+        } else {
+            EXPECT_TRUE(err.starts_with("usage: pelvorin-replay SCRIPT") &&
+                        err.ends_with("see 'pelvorin-replay --help'\n"))
+                << c.arguments << ": " << err;
+        }
+        EXPECT_FALSE(fs::exists(folder / "final.png")) << c.arguments << ": the game was played";
     }
 }
 

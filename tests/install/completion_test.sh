@@ -55,7 +55,8 @@ pelvorin --record |demo.replay game.replay last.png notes.txt pictures
 pelvorin --help |
 pelvorin |
 pelvorin-replay --f|--final
-pelvorin-replay -|--beeps --final --gif --snap-dir --video
+pelvorin-replay -|--beeps --final --gif --help --snap-dir --version --video -V -h
+pelvorin-replay --help |
 pelvorin-replay |demo.replay game.replay pictures
 pelvorin-replay game.replay |
 pelvorin-replay --final |last.png pictures

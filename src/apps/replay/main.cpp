@@ -9,6 +9,7 @@
 // --gif FILE, --video FILE: the whole run as an animated GIF, or a WebM video with the beeps,
 // wherever the user says (see SharedRun for its times); refused where the program was built
 // without the writer's libraries.
+// -h, --help and -V, --version: the options, or the version, on standard output; nothing played.
 #include <unistd.h>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -122,11 +123,37 @@ public:
     }
 };
 
+constexpr const char* usageLine =
+    "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--video FILE]\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] "
-                 "[--video FILE]\n");
+    std::fputs(usageLine, stderr);
+    std::fputs("see 'pelvorin-replay --help'\n", stderr);
     return 2;
+}
+
+int Help() {
+    std::fputs(usageLine, stdout);
+    std::fputs(
+        "Plays the fishing game without a window, its keys, waits, clock and snapshots taken from\n"
+        "SCRIPT; what the game's console writes goes to standard output.\n"
+        "\n"
+        "  --final FILE    write a snapshot (PNG) as the run ends\n"
+        "  --snap-dir DIR  the folder the script's snapshots go into (the current one otherwise)\n"
+        "  --beeps         write the number of beeps to standard error at the end\n"
+        "  --gif FILE      write the whole run as an animated GIF\n"
+        "  --video FILE    write the whole run as a WebM video, with the beeps\n"
+        "  -h, --help      show this help and exit\n"
+        "  -V, --version   show the version and exit\n"
+        "\n"
+        "The script's commands, key names and limits: pelvorin-replay(6).\n",
+        stdout);
+    return 0;
+}
+
+int Version() {
+    std::printf("pelvorin-replay %s\n", PELVORIN_VERSION);
+    return 0;
 }
 
 bool OutputIsATerminal() {
@@ -170,7 +197,11 @@ int main(int argc, char** argv) {
         const bool valued =
             argument == "--final" || argument == "--snap-dir" || argument == "--gif" || argument == "--video";
         if (valued && (i + 1 == argc || argv[i + 1][0] == '\0')) return Usage();
-        if (argument == "--final")
+        if (argument == "-h" || argument == "--help")
+            return Help();
+        else if (argument == "-V" || argument == "--version")
+            return Version();
+        else if (argument == "--final")
             finalPath = argv[++i];
         else if (argument == "--gif")
             gifPath = argv[++i];
