@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The replay script printed in the README and in pelvorin-replay(6), copied as a reader would
-# copy it, does what it says: it catches its fish, the README's picture of the catch.
+# copy it, does what it says: it catches its fish, the README's picture of the catch. With gif
+# (where the replay tool writes GIFs), the README's animation is that script's --gif, byte for
+# byte.
 #
-#   examples_test.sh REPLAY SOURCE-DIR
+#   examples_test.sh REPLAY SOURCE-DIR [gif]
 set -euo pipefail
-replay=$1 source=$2
+replay=$1 source=$2 gif=${3:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -30,3 +32,11 @@ awk '/^\.SH EXAMPLE/ { on = 1; next } on && /^\.SH/ { exit } on && /^\.EX/ { ins
      on && /^\.EE/ { inside = 0; next } inside { gsub(/\\e/, "\\"); print }' \
     "$source/data/pelvorin-replay.6" >"$scratch/manual.replay"
 check pelvorin-replay.6 "$scratch/manual.replay"
+
+if [ "$gif" = gif ]; then
+    (cd "$scratch" && "$replay" readme.replay --gif sharing.gif >/dev/null) ||
+        { echo "FAIL: the README's example does not run with --gif"; exit 1; }
+    cmp -s "$source/docs/sharing.gif" "$scratch/sharing.gif" ||
+        { echo "FAIL: docs/sharing.gif is not what the README's example makes now (run tools/screenshots)"; exit 1; }
+    echo "docs/sharing.gif is the README's example, byte for byte"
+fi
