@@ -53,6 +53,8 @@ public:
     std::vector<std::string> notes;
     std::vector<Time> notedAt;
     std::vector<bool> pauses;  // what PauseChanged was told, in order
+    // The frame each settling came with, and how many frames had been shown by then.
+    std::vector<std::pair<std::uint64_t, std::size_t>> settled;
 
     void Arrive(Time at, std::function<void(KeyTranslator&)> event) {
         arrivals.push_back({at, std::move(event)});
@@ -105,6 +107,7 @@ private:
         notedAt.push_back(now);
     }
     void PauseChanged(bool paused) override { pauses.push_back(paused); }
+    void Settled(const Frame& frame) override { settled.emplace_back(frame.version, shownAt.size()); }
 };
 
 // The game waiting for a key as its prompts do, honouring the pause and the break.
@@ -171,6 +174,26 @@ TEST_F(WindowLoopTest, AtAPromptItSleepsUntilAKeyAndShowsTheKeysEffectAtOnce) {
     DrawAndPoll();
     EXPECT_EQ(window.shownAt.back(), pressed);
     EXPECT_EQ(window.forever, 1);
+}
+
+TEST_F(WindowLoopTest, TheScreenSettlesOnlyAsTheLoopSleepsWithTheFrameShown) {
+    for (int frame = 0; frame < 5; ++frame) DrawAndPoll();
+    EXPECT_TRUE(window.settled.empty()) << "settled while the frames came on the beat";
+    Poll();  // at a prompt: the last frame shown, asleep
+    Poll();
+    const std::vector<std::pair<std::uint64_t, std::size_t>> atThePrompt = {{console.display.version, 5},
+                                                                            {console.display.version, 5}};
+    EXPECT_EQ(window.settled, atThePrompt);
+    // Hidden, a frame passed over unseen is not settled on; shown again, it is, after it is drawn.
+    window.visible = false;
+    DrawAndPoll();
+    Poll();
+    EXPECT_EQ(window.settled.size(), 2u);
+    window.visible = true;
+    Poll();
+    Poll();
+    ASSERT_EQ(window.settled.size(), 3u);
+    EXPECT_EQ(window.settled.back(), std::make_pair(console.display.version, std::size_t{6}));
 }
 
 TEST_F(WindowLoopTest, AKeyStillInTheQueueOrThePauseDecideWhetherItSleeps) {

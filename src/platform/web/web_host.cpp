@@ -52,6 +52,10 @@ XrgbTable RgbaOf(const Palette& palette) {
     return table;
 }
 
+// How often the screen's text is read while pictures come quickly: a screen reader has no use
+// for 35 readings a second of the same credits.
+constexpr auto textEvery = std::chrono::milliseconds(100);
+
 std::string Lines(const std::vector<ScreenLine>& lines) {
     std::string text;
     for (const ScreenLine& line : lines)
@@ -93,6 +97,17 @@ void WebHost::ShowFrame(const Frame& frame) {
     rgba_.resize(static_cast<std::size_t>(frame.width) * frame.height);
     ConvertFrame(frame, RgbaOf(*frame.palette), rgba_.data(), frame.width);
     PageShow(rgba_.data(), frame.width, frame.height);
+    textOwed_ = true;
+    if (!textReadAt_ || Clock() - *textReadAt_ >= textEvery) TellText(frame);
+}
+
+void WebHost::Settled(const Frame& frame) {
+    if (textOwed_) TellText(frame);
+}
+
+void WebHost::TellText(const Frame& frame) {
+    textOwed_ = false;
+    textReadAt_ = Clock();
     std::string text = Lines(ReadScreenText(frame));
     if (text != text_) {
         text_ = std::move(text);

@@ -39,9 +39,16 @@ private:
     void ToggleFullscreen() override;
     void SoundBeep() override;
     void PauseChanged(bool paused) override;
+    void Settled(const Frame& frame) override;
+    // Hands the screen's text to the page, where it changed.
+    void TellText(const Frame& frame);
 
     std::vector<std::uint32_t> rgba_;
     std::string text_;
+    // While pictures come quickly (the intro) the text is read a few times a second; the last
+    // picture's is read once the screen settles.
+    std::optional<Time> textReadAt_;
+    bool textOwed_ = false;
 };
 
 }  // namespace pelvorin

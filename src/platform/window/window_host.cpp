@@ -85,6 +85,7 @@ void WindowHost::Poll(const Frame& frame, KeyboardState& keyboard) {
     } else if (!PlayerLeft() && keys_.presses.empty() && (keyboard.Empty() || keyboard.paused) &&
                !AskedThisPoll(keyboard)) {
         // Nothing to do: sleep until the window has news.
+        if (!owed_) Settled(frame);
         WaitForEvent(SleepUntil());
         Take(frame, keyboard);
     }

@@ -62,6 +62,9 @@ private:
     virtual void ShowInTitle(std::string_view /*note*/) {}
     // The game was paused or resumed (by Pause or Ctrl+Num Lock): a window may say so.
     virtual void PauseChanged(bool /*paused*/) {}
+    // The screen has stopped changing for now: the window is about to sleep on its events with
+    // `frame` shown. A window may finish here what it put off while frames came quickly.
+    virtual void Settled(const Frame& /*frame*/) {}
 
     // Drains the events and does the window's own keys with the game's screen, then hands the
     // keys over (or, once the player has left, the leave).
