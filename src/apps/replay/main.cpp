@@ -10,11 +10,6 @@
 // wherever the user says (see SharedRun for its times); refused where the program was built
 // without the writer's libraries.
 // -h, --help and -V, --version: the options, or the version, on standard output; nothing played.
-#include <unistd.h>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
@@ -25,6 +20,7 @@
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
+#include "platform/headless/terminal.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
@@ -154,15 +150,6 @@ int Help() {
 int Version() {
     std::printf("pelvorin-replay %s\n", PELVORIN_VERSION);
     return 0;
-}
-
-bool OutputIsATerminal() {
-#ifdef __EMSCRIPTEN__
-    // The web build's file system calls every standard stream a terminal; node knows better.
-    return EM_ASM_INT({ return process.stdout.isTTY ? 1 : 0; }) != 0;
-#else
-    return isatty(STDOUT_FILENO) != 0;
-#endif
 }
 
 void Complain(const std::string& message) {
@@ -314,7 +301,7 @@ int main(int argc, char** argv) {
 
     const int status = RunWithStops(console, PlayGame);
     // The shell's prompt starts a line of its own, after "*Break*".
-    if (lineOpen && OutputIsATerminal()) std::fputc('\n', stdout);
+    if (lineOpen && StandardOutputIsATerminal()) std::fputc('\n', stdout);
     if (countBeeps) std::fprintf(stderr, "beeps: %" PRId64 "\n", host.Beeps());
     const double end = shared.Seconds() + SharedRun::finalSeconds;
 #ifdef PELVORIN_GIF

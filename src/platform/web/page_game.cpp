@@ -1,0 +1,37 @@
+#include "platform/web/page_game.hpp"
+
+#include <emscripten.h>
+
+#include <cstddef>
+
+namespace pelvorin {
+namespace {
+
+// The page's side, in page.js: Module.page.
+// The length in bytes of the demo's script as UTF-8; -1 for a game to play, not a demo.
+EM_JS(int, PageDemoLength, (), { return Module.page.demo == null ? -1 : lengthBytesUTF8(Module.page.demo); });
+EM_JS(void, PageDemoInto, (char* buffer, int size), { stringToUTF8(Module.page.demo, buffer, size); });
+EM_JS(void, PageRefused, (const char* why), { Module.page.refused(UTF8ToString(why)); });
+EM_JS(void, PageRecorded, (const char* line, int length),
+      { Module.page.recorded(UTF8ToString(line, length)); });
+
+}  // namespace
+
+std::optional<std::string> DemoFromPage() {
+    const int length = PageDemoLength();
+    if (length < 0) return std::nullopt;
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    PageDemoInto(text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+void TellPageRefused(const std::string& why) {
+    PageRefused(why.c_str());
+}
+
+void TellPageRecorded(std::string_view line) {
+    PageRecorded(line.data(), static_cast<int>(line.size()));
+}
+
+}  // namespace pelvorin
