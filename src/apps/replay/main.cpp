@@ -102,12 +102,16 @@ public:
         const bool ahead = upcoming && upcoming->ahead;
         const int given = feed->KeyLinesGiven();
         const bool exhausted = Exhausted();
-        const std::optional<int> trailingWait = feed->WaitBeforeUpcoming();
         HeadlessHost::Poll(frame, keyboard);
         const bool keyLine = feed->KeyLinesGiven() != given;
         const bool breakPressed = !exhausted && Exhausted();
-        shared->Polled(frame, keyLine, breakPressed, ahead && keyLine,
-                       keyLine ? feed->WaitBeforeLastKeys() : trailingWait);
+        // Before the closing break the whole script has been given: its last waits are the feed's.
+        std::optional<int> wait;
+        if (keyLine)
+            wait = feed->WaitBeforeLastKeys();
+        else if (breakPressed)
+            wait = feed->WaitBeforeUpcoming();
+        shared->Polled(frame, keyLine, breakPressed, ahead && keyLine, wait);
     }
     void Beep() override {
         HeadlessHost::Beep();
