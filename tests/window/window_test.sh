@@ -26,8 +26,11 @@ marked() {
 xvfb_pid="" game_pid=""
 # The X servers, window managers and compositors this case started.
 helpers=" "
+# A folder of the case's outside the build's, where one is made; removed at the end.
+outside=""
 cleanup() {
     local pids
+    [ -z "$outside" ] || rm -rf "$outside"
     pids=$(marked)
     [ -n "$pids" ] || return 0
     kill $pids 2>/dev/null
@@ -690,19 +693,27 @@ read-only-home)
     # so. Played by another user where the tests run as root, whom no permissions stop.
     run_replay play.replay
     start_x
-    mkdir -p "$work/home/.config" "$work/runtime"
-    chmod 555 "$work/home/.config" "$work/home"
-    chmod 500 "$work/runtime"
+    place=$work
     if [ "$(id -u)" -eq 0 ]; then
         command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 || { echo "no setpriv or no user nobody: skipped"; exit 77; }
-        chown nobody "$work/runtime"
+        # The other user must reach the game and the home, and the build may lie in a folder
+        # only its owner can enter (a checkout in a folder of mktemp -d's): both go to one of
+        # the case's own that anybody may enter.
+        outside=$(mktemp -d)
+        chmod 755 "$outside"
+        cp "$game" "$outside/pelvorin"
+        game=$outside/pelvorin place=$outside
         game_runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
     fi
-    for runtime in none / "$work/runtime"; do
+    mkdir -p "$place/home/.config" "$place/runtime"
+    chmod 555 "$place/home/.config" "$place/home"
+    chmod 500 "$place/runtime"
+    [ "$(id -u)" -ne 0 ] || chown nobody "$place/runtime"
+    for runtime in none / "$place/runtime"; do
         if [ "$runtime" = none ]; then
-            start_game -XDG_CONFIG_HOME -XDG_RUNTIME_DIR HOME="$work/home"
+            start_game -XDG_CONFIG_HOME -XDG_RUNTIME_DIR HOME="$place/home"
         else
-            start_game -XDG_CONFIG_HOME HOME="$work/home" XDG_RUNTIME_DIR="$runtime"
+            start_game -XDG_CONFIG_HOME HOME="$place/home" XDG_RUNTIME_DIR="$runtime"
         fi
         go_to angle-prompt
         # Up beeps: the sound is looked for, if not already.
