@@ -28,19 +28,24 @@ xvfb_pid="" game_pid=""
 helpers=" "
 # A folder of the case's outside the build's, where one is made; removed at the end.
 outside=""
+# A short folder of the case's for runtime folders and their sockets: a socket's path must fit
+# in 108 bytes, and the build's folder may lie deep in a checkout anywhere.
+short=$(mktemp -d /tmp/pelvorin-window.XXXXXX) || exit 1
 cleanup() {
     local pids
     [ -z "$outside" ] || rm -rf "$outside"
     pids=$(marked)
-    [ -n "$pids" ] || return 0
-    kill $pids 2>/dev/null
-    for _ in $(seq 20); do
-        [ -z "$(marked)" ] && break
-        sleep 0.05
-    done
-    pids=$(marked)
-    [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
-    wait 2>/dev/null
+    if [ -n "$pids" ]; then
+        kill $pids 2>/dev/null
+        for _ in $(seq 20); do
+            [ -z "$(marked)" ] && break
+            sleep 0.05
+        done
+        pids=$(marked)
+        [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+        wait 2>/dev/null
+    fi
+    rm -rf "$short"
     return 0
 }
 trap cleanup EXIT
@@ -775,8 +780,13 @@ no-display)
     # A display nobody serves: no socket and no lock file for its number.
     number=4000
     while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-    # A desktop session's runtime folder with no Wayland compositor in it.
-    mkdir -m 700 "$work/runtime"
+    # A desktop session's runtime folder with no Wayland compositor in it, and one whose
+    # socket's path would be too long: 120 characters.
+    mkdir -m 700 "$short/runtime"
+    long=$short/runtime/deep
+    while [ ${#long} -lt 120 ]; do long+=x; done
+    long=${long:0:120}
+    mkdir -m 700 "$long"
     # Each: DISPLAY ("unset", "empty" or its value), what the line must name, and the rest of
     # the game's environment: no Wayland display and no runtime folder unless given here.
     while read -r display names extra; do
@@ -798,10 +808,11 @@ no-display)
         echo "$what: $line ($took ms)"
     done <<EOF
 unset DISPLAY
-unset DISPLAY XDG_RUNTIME_DIR=$work/runtime
+unset DISPLAY XDG_RUNTIME_DIR=$short/runtime
+unset socket XDG_RUNTIME_DIR=$long
 unset wayland-0 WAYLAND_DISPLAY=wayland-0
-unset wayland-0 WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$work/runtime
-unset $work/runtime/wayland-0 WAYLAND_DISPLAY=$work/runtime/wayland-0
+unset wayland-0 WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$short/runtime
+unset $short/runtime/wayland-0 WAYLAND_DISPLAY=$short/runtime/wayland-0
 empty DISPLAY WAYLAND_DISPLAY=
 :$number :$number
 nonsense nonsense
@@ -1167,21 +1178,21 @@ desktops)
     ;;
 wayland)
     command -v weston >/dev/null || { echo "no weston: skipped"; exit 77; }
-    mkdir -m 700 "$work/runtime"
+    mkdir -m 700 "$short/runtime"
     # start_weston SOCKET BACKEND [OPTION...]: a compositor of the case's own.
     start_weston() {
-        env "$mark" XDG_RUNTIME_DIR="$work/runtime" weston --socket="$1" --backend="$2" "${@:3}" \
+        env "$mark" XDG_RUNTIME_DIR="$short/runtime" weston --socket="$1" --backend="$2" "${@:3}" \
             --idle-time=0 --no-config >"$work/weston-$1.log" 2>&1 &
         helpers+="$! "
         for _ in $(seq 200); do
-            [ -S "$work/runtime/$1" ] && return 0
+            [ -S "$short/runtime/$1" ] && return 0
             sleep 0.05
         done
         fail "weston did not start: $(tail -n 5 "$work/weston-$1.log")"
     }
     # run_on_wayland SOCKET WHAT: the game on that Wayland display alone; one line and status 1.
     run_on_wayland() {
-        env -u DISPLAY "$mark" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$1" \
+        env -u DISPLAY "$mark" XDG_RUNTIME_DIR="$short/runtime" WAYLAND_DISPLAY="$1" \
             XDG_CONFIG_HOME="$work/config" timeout 10 "$game" >"$work/stdout" 2>"$work/stderr"
         status=$?
         echo "$2: status $status: $(cat "$work/stderr")"
@@ -1199,7 +1210,7 @@ wayland)
     # With the X display as well, the game plays there, whichever Wayland display it was given.
     run_replay play.replay
     for socket in headless pixman; do
-        start_game XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$socket"
+        start_game XDG_RUNTIME_DIR="$short/runtime" WAYLAND_DISPLAY="$socket"
         go_to angle-prompt
         kill -s TERM "$game_pid"
         expect_clean_end

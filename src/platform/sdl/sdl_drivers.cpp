@@ -81,6 +81,7 @@ bool PulseCanLook() {
 }  // namespace
 
 void ChooseVideoDrivers() {
+    QuietWaylandLog();
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
     bool wayland = (runtime && *runtime) || (socket && socket[0] == '/');
@@ -127,6 +128,7 @@ std::string NoWindow() {
     else
         failure += "DISPLAY is not set";
     if (waylandUnfit) return failure + "; " + *waylandUnfit;
+    if (const auto tooLong = WaylandSocketTooLong()) return failure + ", " + *tooLong;
     if (wayland && *wayland) failure += std::string(", nor the Wayland display ") + wayland;
     return failure + " (" + SDL_GetError() + ")";
 }
