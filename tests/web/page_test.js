@@ -465,9 +465,11 @@ const cases = {
     await expectMoving(page);
     const first = await viewCanvas(page);
     await page.setViewport({ width: 1280, height: 960 + first.innerHeight - first.stageHeight });
-    await until('the stage to be 1280x960', async () => {
+    // The page fits the view in its own resize callback, a frame or more after the stage: wait
+    // for the view's own box, then read what it holds.
+    await until('the view to be 1280x960', async () => {
       const v = await viewCanvas(page);
-      return v.stageWidth === 1280 && v.stageHeight === 960 && v.width === 1280;
+      return v.stageWidth === 1280 && v.stageHeight === 960 && v.cssWidth === 1280 && v.cssHeight === 960;
     });
     const intro = await viewCanvas(page);
     assert.deepStrictEqual([intro.width, intro.height, intro.exact, intro.cssWidth, intro.cssHeight],
@@ -491,7 +493,10 @@ const cases = {
     assert.strictEqual(doubled, 0, 'pixels of the doubled scene that are not the frame\'s');
     // Smaller than a whole multiple: the frame once, smoothed down... and never below 1x.
     await page.setViewport({ width: 800, height: 600 + first.innerHeight - first.stageHeight });
-    await until('the stage to be 800x600', async () => (await viewCanvas(page)).stageWidth === 800);
+    await until('the view to be 800x600', async () => {
+      const v = await viewCanvas(page);
+      return v.stageWidth === 800 && v.cssWidth === 800 && v.cssHeight === 600;
+    });
     const smaller = await viewCanvas(page);
     assert.deepStrictEqual([smaller.width, smaller.height, smaller.exact, smaller.cssWidth, smaller.cssHeight],
       [640, 480, false, 800, 600], 'the scene at 800x600');
