@@ -713,9 +713,14 @@ const cases = {
     await until('the beep', async () => (await record(page)).beeps === 1, 3000);
     await until('the sound suspended', async () => (await record(page)).sound === 'suspended', 3000);
     const renderer = await rendererOf(browser, page);
-    await sleep(1000);
+    const watching = (p) => p.pid === renderer || p.kind === 'gpu-process' || /AudioService/.test(p.kind);
+    // The audio service closes its stream some time after the context is suspended, later on a
+    // busy machine: first a whole second in which the watched processes are quiet (a page that
+    // wakes on every beat never has one), then the ten seconds judged.
+    await until('a quiet second at the prompt', async () =>
+      (await cpuShares(browser, 1000)).filter(watching).every((p) => p.percent <= 0.1), 15000);
     const shares = await cpuShares(browser, 10000);
-    const watched = shares.filter((p) => p.pid === renderer || p.kind === 'gpu-process' || /AudioService/.test(p.kind));
+    const watched = shares.filter(watching);
     assert.ok(watched.some((p) => p.pid === renderer), 'the renderer is gone');
     for (const p of watched)
       assert.ok(p.percent <= 0.1, `${p.kind} ${p.pid}: ${p.percent.toFixed(3)} % of a core waiting at the prompt; all: ` +
