@@ -155,9 +155,9 @@ async function expectScreen(page, snapshot, name, rows) {
   }
 }
 
-// The texts of the aria-live region, row by row, each with its language.
+// The texts of the screen-reader mirror, row by row, each with its language.
 async function said(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#said span')].map((s) => s.lang + ':' + s.textContent.trim()));
+  return page.evaluate(() => [...document.querySelectorAll('#screen span')].map((s) => s.lang + ':' + s.textContent.trim()));
 }
 
 async function expectSaid(page, wanted) {
@@ -452,7 +452,7 @@ const cases = {
     assert.ok(stopped.line.length > 0, 'no line after the stop');
     await page.click('#help-button');
     const opened = await pictureBox(page);
-    assert.strictEqual(await page.$eval('#help', (h) => h.hidden), false, 'no help shown');
+    assert.strictEqual(await page.$eval('#help', (h) => h.open), true, 'no help shown');
     for (const [what, box] of [['after the stop', stopped], ['with the help shown', opened]])
       assert.deepStrictEqual({ ...box, line: '' }, { ...before, line: '' }, 'the picture moved ' + what);
   },
@@ -596,7 +596,7 @@ const cases = {
     await page.tap('[data-key="Enter"]');
     await until('a second game', async () => (await record(page)).started === 2 && !(await record(page)).ended);
     await expectMoving(page);
-    assert.strictEqual(await page.$eval('#fullscreen', (b) => b.textContent), 'Full screen', 'the button on a touch screen');
+    assert.strictEqual(await page.$eval('#fullscreen', (b) => b.innerText), 'Full screen', 'the button on a touch screen');
     assert.deepStrictEqual(page.problems, []);
   },
 
@@ -640,7 +640,7 @@ const cases = {
     await page.keyboard.press('Space');
     await expectSaid(page, ['fi:Heittokulma :']);
     assert.strictEqual(await page.$eval('#info', (p) => p.textContent), '', 'the intro\'s word left at the turn');
-    const shown = () => page.$eval('#help', (h) => !h.hidden && h.getBoundingClientRect().height > 0);
+    const shown = () => page.$eval('#help', (h) => h.open && h.getBoundingClientRect().height > 0);
     await page.keyboard.press('F1');
     assert.ok(await shown(), 'F1 opened no help');
     const words = await page.$eval('#help', (h) => h.textContent.replace(/\s+/g, ' '));
@@ -659,9 +659,9 @@ const cases = {
     await expectScreen(page, snap('typed45.png'), 'typed45.png: nothing typed in the help reached the game');
   },
 
-  // For screen readers: the game is an application with a name, described by the help; the
-  // console's English is marked English, each Finnish text is followed by its meaning (unless
-  // the player turns that off), and the pause is said.
+  // For screen readers: the game is an application with a name and a short description that
+  // leads to the help; the console's English is marked English, each Finnish text is followed
+  // by its meaning (unless the player turns that off), and the pause is said.
   async 'screen-reader'(browser, url) {
     const page = await open(browser, url);
     const client = await page.createCDPSession();
@@ -669,7 +669,11 @@ const cases = {
     const game = nodes.find((node) => node.role && node.role.value === 'application');
     assert.ok(game, 'no application in the accessibility tree');
     assert.strictEqual(game.name.value, 'Pelvorin, the game');
-    assert.match(game.description.value, /^How to play .*casting angle\?/);
+    assert.match(game.description.value, /^A fishing game: .* F1 or How to play tells the rest\.$/);
+    assert.ok(game.description.value.length < 200, 'a long description: ' + game.description.value);
+    await page.$eval('#help-link', (link) => link.click());
+    assert.strictEqual(await page.$eval('#help', (h) => h.open), true, 'the description\'s link opened no help');
+    await page.keyboard.press('Escape');
     await toTheTurn(page);
     await expectSaid(page, ['fi:Heittokulma :', 'en:(casting angle?)', 'fi:KALAT : 0', 'en:(fish caught)']);
     await page.keyboard.type('1E39');
@@ -682,8 +686,14 @@ const cases = {
     await page.click('#meanings');
     await page.keyboard.press('Escape');
     await until('the meanings left out', async () => !(await said(page)).some((text) => text.startsWith('en:(')), 3000);
-    // The pause: a badge on the picture, and the word for screen readers.
-    const badge = () => page.$eval('#badge', (b) => b.getBoundingClientRect().width > 0);
+    // The pause: a badge below the picture, never over it, and the word for screen readers.
+    const badge = () => page.evaluate(() => {
+      const info = document.getElementById('info'), box = info.getBoundingClientRect();
+      const picture = document.getElementById('view').getBoundingClientRect();
+      if (box.top < picture.bottom && box.bottom > picture.top && box.left < picture.right && box.right > picture.left)
+        throw new Error('the line below the picture lies over it');
+      return getComputedStyle(info).backgroundColor === 'rgb(255, 255, 85)';
+    });
     assert.strictEqual(await badge(), false, 'a pause badge before the pause');
     await page.keyboard.press('Pause');
     await until('the pause said', async () => (await page.$eval('#news', (p) => p.textContent)) === 'Paused', 3000);
@@ -954,8 +964,9 @@ const cases = {
   },
 
   // A recording opened from a file plays as a demo to the end, and so does the same script from
-  // a #replay= link, to the same picture: pelvorin-replay's last. A key ends a demo, and Play
-  // again then starts a real game.
+  // a #replay= link, to the same picture: pelvorin-replay's last. At its end the page says the
+  // demo is over, and any key plays a real game. A key stops a demo under way, and Play again
+  // then starts a real game.
   async demo(browser, url) {
     const script = path.join(windowScripts, 'play.replay');
     const final = replay(script)('final.png');
@@ -967,10 +978,12 @@ const cases = {
     assert.match(await page.$eval('#info', (p) => p.textContent), /A demo: any key/);
     await expectScreen(page, final, 'the demo\'s end, from the file');
     assert.strictEqual((await record(page)).ended, false, 'the demo ended by itself');
+    const over = 'The demo is over: any key plays';
+    await until('the demo said to be over', () => page.$eval('#info', (p) => p.textContent), 5000);
+    assert.strictEqual(await page.$eval('#info', (p) => p.textContent), over);
+    assert.strictEqual((await record(page)).announced.filter((text) => text.includes(over)).length, 1, 'the end not said once');
     await page.keyboard.press('x');
-    await until('the page to offer a game', async () => (await record(page)).ended, 5000);
-    await page.keyboard.press('Enter');
-    await until('a real game', async () => { const r = await record(page); return !r.ended && !r.demo; }, 5000);
+    await until('a real game', async () => { const r = await record(page); return r.started === 3 && !r.demo; }, 5000);
     await toTheTurn(page);
 
     const code = zlib.deflateRawSync(fs.readFileSync(script)).toString('base64url');
@@ -987,8 +1000,11 @@ const cases = {
     });
     await until('the dropped demo', async () => (await record(long)).demo, 5000);
     await expectMoving(long);
+    assert.match(await long.$eval('#info', (p) => p.textContent), /A demo: any key/);
     await long.keyboard.press('Space');
     await until('the demo stopped by the key', async () => (await record(long)).ended, 3000);
+    await long.keyboard.press('Enter');
+    await until('a real game after the stopped demo', async () => { const r = await record(long); return !r.ended && !r.demo; }, 3000);
     for (const p of [page, linked, long]) assert.deepStrictEqual(p.problems, []);
   },
 
