@@ -300,7 +300,10 @@
     if (shown && !help.open) {
       help.showModal();
       document.getElementById('help-close').focus({ preventScroll: true });
-    } else if (!shown && help.open) help.close();
+    } else if (!shown && help.open) {
+      help.close();
+      stage.focus({ preventScroll: true });
+    }
   }
   help.addEventListener('close', () => stage.focus({ preventScroll: true }));
   // Tab goes round the dialog's own controls, never out of it to the browser.
@@ -368,7 +371,8 @@
   const screenRows = document.getElementById('screen'), said = document.getElementById('said');
   const typingPause = 600;
   let lastText = '', rowsNow = new Map(), typingTimer = null;
-  const typed = new Set();  // rows typed at and not said since
+  const typed = new Map();  // rows typed at and not said since: number to the row as it last stood
+  let lost = [];  // such rows the screen has lost (or printed over) since
   const promptOf = (finnish) => (/^[^:]*[^\s:][^:]*:/.exec(finnish || '') || [''])[0];
   function partsOf(row) {
     return [['fi', row.finnish], ['en', row.meaning && `(${row.meaning})`], ['en', row.english]].filter(([, words]) => words);
@@ -383,13 +387,16 @@
     }));
     return paragraph;
   }
-  // Says the rows typed at and `fresh` ones, top down, and the page's new word.
+  // Says the rows typed at (first those the screen has lost since), then the `fresh` ones, top
+  // down, and the page's new word.
   function sayRows(fresh) {
     clearTimeout(typingTimer);
     typingTimer = null;
-    const numbers = [...rowsNow.keys()].filter((number) => typed.has(number) || fresh.includes(number));
+    const rows = lost;
+    for (const [number, row] of rowsNow) if (typed.has(number) || fresh.includes(number)) rows.push(row);
     typed.clear();
-    const paragraphs = numbers.map((number) => paragraphOf(partsOf(rowsNow.get(number))));
+    lost = [];
+    const paragraphs = rows.map((row) => paragraphOf(partsOf(row)));
     if (infoToSay) paragraphs.push(paragraphOf([['en', infoToSay]]));
     infoToSay = null;
     if (paragraphs.length === 0) return;
@@ -413,15 +420,21 @@
     for (const [number, row] of rows) {
       const old = rowsNow.get(number);
       if (old && old.key === row.key) continue;
-      if (old && promptOf(row.finnish) !== '' && promptOf(old.finnish) === promptOf(row.finnish)) typed.add(number);
+      if (old && promptOf(row.finnish) !== '' && promptOf(old.finnish) === promptOf(row.finnish)) typed.set(number, row);
       else fresh.push(number);
     }
-    for (const number of typed) if (!rows.has(number)) typed.delete(number);
+    for (const [number, row] of typed)
+      if (!rows.has(number) || fresh.includes(number)) {
+        lost.push(row);
+        typed.delete(number);
+      }
     rowsNow = rows;
     mirror(rows);
-    if (quietly) typed.clear();
-    else if (fresh.length > 0 || infoToSay) sayRows(fresh);
-    else if (typed.size > 0) {
+    if (quietly) {
+      typed.clear();
+      lost = [];
+    } else if (fresh.length > 0 || infoToSay) sayRows(fresh);
+    else if (typed.size > 0 || lost.length > 0) {
       clearTimeout(typingTimer);
       typingTimer = setTimeout(() => sayRows([]), typingPause);
     }
@@ -478,17 +491,30 @@
   // The stage's size in device pixels, as the browser reports it where that agrees with its size
   // in CSS pixels times the ratio; a browser's device mode reports CSS pixels there, and the
   // product is then the true size.
-  new ResizeObserver((entries) => {
-    const entry = entries[entries.length - 1];
+  // A new ratio (a zoom, a device mode) with the same CSS size is worked out again too.
+  let stageSize = null;
+  function measure() {
+    if (!stageSize) return;
     ratio = window.devicePixelRatio || 1;
-    const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-    const width = entry.contentRect.width * ratio, height = entry.contentRect.height * ratio;
+    const box = stageSize.box, width = stageSize.width * ratio, height = stageSize.height * ratio;
     const agrees = box && Math.abs(box.inlineSize - width) <= 1 && Math.abs(box.blockSize - height) <= 1;
     deviceWidth = agrees ? box.inlineSize : Math.round(width);
     deviceHeight = agrees ? box.blockSize : Math.round(height);
     place();
     fit();
+  }
+  new ResizeObserver((entries) => {
+    const entry = entries[entries.length - 1];
+    stageSize = { width: entry.contentRect.width, height: entry.contentRect.height,
+      box: entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0] };
+    measure();
   }).observe(stage);
+  (function watchRatio() {
+    window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      measure();
+      watchRatio();
+    }, { once: true });
+  })();
 
   function show(pixels, width, height) {
     const resized = canvas.width !== width || canvas.height !== height;
@@ -790,7 +816,7 @@
     note('fit', window.innerWidth < 320 || window.innerHeight < 200 ? 'The screen is very small: the picture is hard to read.'
       : sideways > shown * 1.1 ? 'Turn the device sideways for a larger picture.' : null);
   }
-  window.addEventListener('resize', fit);
+  window.addEventListener('resize', measure);
   touchScreen.addEventListener('change', fit);
   fit();
 })();
