@@ -1166,8 +1166,8 @@ const cases = {
 
   // Every screen: each control on it and none off it, no sideways scrolling, on a touch
   // screen each control (a checkbox with its label) at least 44x44 CSS pixels, also in the
-  // open panels, the picture as large as its stage allows, and the layout shifting by no more
-  // than 0.01 over the first 3 s.
+  // open panels and once the game has stopped (with Play again), the picture as large as its
+  // stage allows, and the layout shifting by no more than 0.01 over the first 3 s.
   async viewports(browser, url) {
     const screens = [[360, 640, true], [390, 844, true], [640, 360, true], [844, 390, true], [768, 1024, true],
       [1280, 720, false], [1920, 1080, false]];
@@ -1197,6 +1197,15 @@ const cases = {
       await page.$eval('#help .body', (body) => { body.scrollTop = body.scrollHeight; });
       seen.push(...await measure('#meanings'));
       await page.keyboard.press('Escape');
+      await page.keyboard.press('Space');
+      await expectSaid(page, ['fi:Heittokulma :']);
+      await ctrlPress(page, 'b', true);
+      await expectSaid(page, ['en:Hit any key to return to system']);
+      await page.keyboard.press('x');
+      await until('the offer of a new game', async () => (await record(page)).ended);
+      const stopped = await measure('#controls > button, #recordings summary, .pad button');
+      if (!stopped.some((c) => c.name === 'again')) faults.push(`${width}x${height}: no Play again`);
+      seen.push(...stopped);
       const facts = await page.evaluate(() => {
         const view = document.getElementById('view').getBoundingClientRect(), stage = document.getElementById('stage');
         return { shift: window.pelvorinShift, scrollWidth: document.documentElement.scrollWidth,
