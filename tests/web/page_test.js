@@ -656,18 +656,34 @@ const cases = {
     await expectSaid(page, ['fi:Kelaus nopeus (1 - 10) : 77']);
   },
 
-  // Full screen keeps a small way out of it.
+  // Full screen keeps a small way out of it, and a way to the help: on a phone, each a
+  // finger's size.
   async 'fullscreen-exit'(browser, url) {
-    const page = await open(browser, url);
-    await expectMoving(page);
-    assert.match(await page.$eval('#fullscreen', (b) => b.textContent), /Alt\+Enter/);
-    const leaveShown = () => page.$eval('#leave', (b) => b.getBoundingClientRect().width > 0);
-    assert.strictEqual(await leaveShown(), false, 'a way out of full screen before it');
-    await page.click('#fullscreen');
-    await until('full screen', () => page.evaluate(() => !!document.fullscreenElement), 3000);
-    assert.strictEqual(await leaveShown(), true, 'no way out of full screen');
-    await page.click('#leave');
-    await until('full screen left', () => page.evaluate(() => !document.fullscreenElement), 3000);
+    for (const viewport of [null, { width: 390, height: 844, touch: true }]) {
+      const where = viewport ? 'on a phone' : 'on a desktop';
+      const page = await open(browser, url, null, viewport);
+      await expectMoving(page);
+      if (!viewport) assert.match(await page.$eval('#fullscreen', (b) => b.textContent), /Alt\+Enter/);
+      const box = (which) => page.$eval(which, (b) => { const r = b.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; });
+      assert.strictEqual((await box('#leave'))[2], 0, where + ': a way out of full screen before it');
+      await page.click('#fullscreen');
+      await until('full screen', () => page.evaluate(() => !!document.fullscreenElement), 3000);
+      const size = await page.evaluate(() => [window.innerWidth, window.innerHeight]);
+      for (const which of ['#leave', '#help-button']) {
+        const [x, y, width, height] = await box(which);
+        assert.ok(width > 0 && x >= 0 && y >= 0 && x + width <= size[0] && y + height <= size[1],
+          `${where}: ${which} not on the screen in full screen (${x},${y} ${width}x${height})`);
+        if (viewport) assert.ok(width >= 44 && height >= 44, `${where}: ${which} is ${width}x${height}`);
+      }
+      assert.deepStrictEqual(await page.$$eval('#controls > *', (all) => all.filter((c) => c.getClientRects().length).map((c) => c.id)),
+        ['help-button'], where + ': the controls in full screen');
+      await page.click('#help-button');
+      assert.strictEqual(await page.$eval('#help', (h) => h.open), true, where + ': no help in full screen');
+      await page.keyboard.press('Escape');
+      await page.click('#leave');
+      await until('full screen left', () => page.evaluate(() => !document.fullscreenElement), 3000);
+      await page.close();
+    }
   },
 
   // The help: F1 or the button open it, F1 or Esc close it, and no key of it reaches the game.
@@ -1322,7 +1338,7 @@ const cases = {
     const typing = (await announced()).length;
     for (const key of '123') {
       await page.keyboard.press(key);
-      await sleep(150);
+      await sleep(100);
     }
     await until('the typed line said', async () => (await announced()).length > typing, 3000);
     await sleep(800);
