@@ -1386,7 +1386,10 @@ const cases = {
       const result = await lighthouse(url, { port, output: 'json', logLevel: 'error' });
       const categories = result.lhr.categories;
       const scores = Object.fromEntries(Object.entries(categories).map(([name, c]) => [name, Math.round(c.score * 100)]));
-      console.log('Lighthouse ' + result.lhr.lighthouseVersion + ': ' + JSON.stringify(scores));
+      const said = `Lighthouse ${result.lhr.lighthouseVersion} (a phone): ` +
+        Object.entries(scores).map(([name, score]) => `${name} ${score}`).join(', ');
+      console.log(said);
+      fs.writeFileSync(path.join(work, 'scores.txt'), said + '\n');
       const failed = [];
       for (const name of ['accessibility', 'best-practices', 'seo'])
         for (const ref of categories[name].auditRefs) {
@@ -1422,6 +1425,8 @@ const cases = {
     found.push(...await audit('the prompt'));
     await page.keyboard.press('F1');
     found.push(...await audit('the help'));
+    fs.writeFileSync(path.join(work, 'scores.txt'), `axe-core ${await page.evaluate(() => window.axe.version)}: ` +
+      `${found.length} violations at the intro, at a prompt and with the help open\n`);
     assert.deepStrictEqual(found, []);
   },
 
