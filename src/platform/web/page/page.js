@@ -66,9 +66,10 @@
   }
   const Down = 1, Ctrl = 2, Alt = 4, Shift = 8, AltGraph = 16, Repeat = 32;
   // Keys for the browser, which the game only beeps at or has other keys for: its full screen
-  // and developer tools (F12, Ctrl+Shift+I, Ctrl+Shift+J), reloading (F5, Ctrl+R, Ctrl+Shift+R), the address bar (Ctrl+L), find
-  // (Ctrl+F), zoom (Ctrl with = + - 0), back and forward (Alt+Left, Alt+Right), and pasting
-  // (Ctrl+V, Shift+Ins), which the paste event then types into the game.
+  // and developer tools (F11; F12, Ctrl+Shift+I, Ctrl+Shift+J), reloading (F5, Ctrl+R,
+  // Ctrl+Shift+R), the address bar (Ctrl+L), find (Ctrl+F), zoom (Ctrl with = + - 0), back
+  // and forward (Alt+Left, Alt+Right), and pasting (Ctrl+V, Shift+Ins), which the paste event
+  // then types into the game.
   const browsersOwn = new Set(['F5', 'F11', 'F12']);
   const browsersWithCtrl = new Set(['r', 'l', 'f', 'v', '=', '+', '-', '0']);
   const zoomCodes = new Set(['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0']);
@@ -490,8 +491,8 @@
   }
   // The stage's size in device pixels, as the browser reports it where that agrees with its size
   // in CSS pixels times the ratio; a browser's device mode reports CSS pixels there, and the
-  // product is then the true size.
-  // A new ratio (a zoom, a device mode) with the same CSS size is worked out again too.
+  // product is then the true size. A new ratio with the same CSS size (the window moved to
+  // another screen) is worked out again too.
   let stageSize = null;
   function measure() {
     if (!stageSize) return;
@@ -565,7 +566,7 @@
     record.ended = true;
     document.body.classList.add('stopped');
     again.hidden = false;
-    tell('end', page.demo !== null ? 'The demo is over. Press Enter or the button to play a game.'
+    tell('end', page.demo !== null ? 'The demo has stopped. Press Enter or the button to play a game.'
       : 'The game has stopped. Press Enter or the button to play again.');
     again.focus();
   }
@@ -816,7 +817,7 @@
     note('fit', window.innerWidth < 320 || window.innerHeight < 200 ? 'The screen is very small: the picture is hard to read.'
       : sideways > shown * 1.1 ? 'Turn the device sideways for a larger picture.' : null);
   }
-  window.addEventListener('resize', measure);
+  window.addEventListener('resize', fit);
   touchScreen.addEventListener('change', fit);
   fit();
 })();
