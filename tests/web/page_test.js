@@ -1330,7 +1330,7 @@ const cases = {
           window.dispatchEvent(new KeyboardEvent(type, { code: 'Digit' + key, key, bubbles: true, cancelable: true }));
     });
     await until('"Heittokulma : 45" said', () => page.$eval('#said', (p) => p.textContent.includes('Heittokulma : 45')), 5000);
-    await sleep(800);
+    await sleep(1000);
     assert.deepStrictEqual((await announced()).slice(before), ['Heittokulma : 45 (casting angle?)']);
     assert.deepStrictEqual(await page.$$eval('#said span', (spans) => spans.map((s) => s.lang + ':' + s.textContent.trim())),
       ['fi:Heittokulma : 45', 'en:(casting angle?)']);
@@ -1341,12 +1341,12 @@ const cases = {
       await sleep(100);
     }
     await until('the typed line said', async () => (await announced()).length > typing, 3000);
-    await sleep(800);
+    await sleep(1000);
     assert.deepStrictEqual((await announced()).slice(typing), ['Heittokulma : 123 (casting angle?)'], 'slow typing said');
     // A row the game prints is said at once, with the line as it was typed if that was not said.
     await page.keyboard.press('Escape');
     await page.keyboard.type('90');
-    await sleep(300);  // read from the screen, and not said yet
+    await expectSaid(page, ['fi:Heittokulma : 90']);  // read from the screen, and not said yet
     await page.keyboard.press('Enter');
     await until('the result said', async () => /HITTO/.test((await announced()).at(-1)), 3000);
     assert.match((await announced()).at(-1), /^Heittokulma : 90 \(casting angle\?\)HITTO\.\.\. Meni ohi/);

@@ -370,7 +370,7 @@
   // said at once; a line being typed at a prompt is said once typing pauses (or with the next
   // row printed), as it then stands, not again at each key.
   const screenRows = document.getElementById('screen'), said = document.getElementById('said');
-  const typingPause = 600;
+  const typingPause = 800;
   let lastText = '', rowsNow = new Map(), typingTimer = null;
   const typed = new Map();  // rows typed at and not said since: number to the row as it last stood
   let lost = [];  // such rows the screen has lost (or printed over) since
