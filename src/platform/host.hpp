@@ -16,6 +16,8 @@ public:
     virtual std::optional<std::string> Start() = 0;
     // The next poll sleeps no longer than this, however quiet things are: a demo has a key due.
     virtual void WakeWithin(std::chrono::milliseconds limit) = 0;
+    // A demo's script has run out; its last screen stays until the player's key.
+    virtual void DemoOver() {}
 };
 
 }  // namespace pelvorin

@@ -52,6 +52,7 @@ void DemoPlayer::RestoreStartMode() {
         // The stop texts were written after the game's last look: shown now.
         Display shown = *display_;
         ++shown.version;
+        window_.DemoOver();
         while (!PlayerPressed()) window_.Poll(shown.View(), playerKeys_);
     }
     window_.RestoreStartMode();
