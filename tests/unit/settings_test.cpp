@@ -408,6 +408,20 @@ TEST_F(SettingsOnDisk, SavingKeepsThePlayersCommentsAndLinesInPlace) {
     EXPECT_EQ(FilesInFolder(), 1);
 }
 
+// The player edits the file while a game runs: as it ends, the game writes what it changed
+// itself (full screen), and what the player wrote meanwhile stays.
+TEST_F(SettingsOnDisk, WhatThePlayerWroteDuringTheGameStays) {
+    Write("fullscreen = no\nsize = 800x600\n");
+    const Settings before = LoadSettings(File()).settings;
+    Write("fullscreen = no\nsize = 800x600\nfilter = nearest\n");
+    Settings after = before;
+    after.fullscreen = true;
+    ASSERT_FALSE(SaveSettings(File(), after, before));
+    std::ifstream in(File(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "fullscreen = yes\nsize = 800x600\nfilter = nearest\n");
+}
+
 // The player keeps the settings with their own files and links them in: the link stays a
 // link, and the file it leads to, however many links away, is the one replaced.
 TEST_F(SettingsOnDisk, ALinkStaysALinkAndTheFileItLeadsToIsWritten) {

@@ -176,7 +176,7 @@ int main(int argc, char* argv[]) {
     if (remembered != read.settings && read.mayRewrite) {
         if (!file)
             Complain("the settings are not kept: HOME is not set, nor XDG_CONFIG_HOME to an absolute folder");
-        else if (auto failure = pelvorin::SaveSettings(*file, remembered))
+        else if (auto failure = pelvorin::SaveSettings(*file, remembered, read.settings))
             Complain(*failure);
     }
     return status;

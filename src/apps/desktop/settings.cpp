@@ -214,6 +214,22 @@ std::optional<std::string> NewLineValue(std::string_view name, const Settings& s
     return ValueOf(name, settings);
 }
 
+// The settings `now` holds, with what changed from `before` to `after` made over them.
+Settings Changed(Settings now, const Settings& before, const Settings& after) {
+    if (after.fullscreen != before.fullscreen) now.fullscreen = after.fullscreen;
+    if (after.width != before.width || after.height != before.height) {
+        now.width = after.width;
+        now.height = after.height;
+    }
+    if (after.x != before.x || after.y != before.y) {
+        now.x = after.x;
+        now.y = after.y;
+    }
+    if (after.filter != before.filter) now.filter = after.filter;
+    if (after.wholeSizes != before.wholeSizes) now.wholeSizes = after.wholeSizes;
+    return now;
+}
+
 }  // namespace
 
 std::optional<Filter> FilterNamed(std::string_view name) {
@@ -338,7 +354,8 @@ ReadSettings LoadSettings(const std::filesystem::path& file) {
     return settings;
 }
 
-std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings) {
+std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings,
+                                        const std::optional<Settings>& before) {
     const std::string cannot = "cannot keep the settings in " + Shown(file) + ": ";
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
@@ -354,7 +371,8 @@ std::optional<std::string> SaveSettings(const std::filesystem::path& file, const
     std::string temporary;
     const int fd = MakeTemporary(name, temporary);
     if (fd < 0) return cannot + Reason();
-    const std::string text = RewriteSettings(now.text, settings);
+    const std::string text = RewriteSettings(
+        now.text, before ? Changed(ParseSettings(now.text).settings, *before, settings) : settings);
     std::optional<std::string> failure;
     // A file that was there keeps its mode: the player may have opened it to others, or closed it.
     if (struct stat old{};

@@ -71,9 +71,12 @@ std::string RewriteSettings(std::string_view text, const Settings& settings);
 ReadSettings LoadSettings(const std::filesystem::path& file);
 // The file as it is now, rewritten with `settings` (RewriteSettings), written whole beside the
 // old one and renamed into place, so the file is always either the old or the new one, whole;
-// says why where it could not. A file there that cannot be read whole is left as it is. A
-// symbolic link stays one: the file at the end of its links is the one written (made where it
-// is not there yet). The file keeps its mode; a new one gets what the umask gives any new file.
-std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings);
+// says why where it could not. Where `before` is given (the settings the game read as it
+// started), only the settings that differ from it are written: what the player wrote into the
+// file meanwhile stays. A file there that cannot be read whole is left as it is. A symbolic
+// link stays one: the file at the end of its links is the one written (made where it is not
+// there yet). The file keeps its mode; a new one gets what the umask gives any new file.
+std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings,
+                                        const std::optional<Settings>& before = std::nullopt);
 
 }  // namespace pelvorin
