@@ -28,22 +28,24 @@ xvfb_pid="" game_pid=""
 helpers=" "
 # A folder of the case's outside the build's, where one is made; removed at the end.
 outside=""
-# A small file system the case mounted itself; unmounted at the end.
+# A small file system the case mounted itself; unmounted at the end, once nothing of the
+# case's has a file open there.
 mounted=""
 cleanup() {
     local pids
-    [ -z "$mounted" ] || { umount "$mounted" && rmdir "$mounted"; }
     [ -z "$outside" ] || rm -rf "$outside"
     pids=$(marked)
-    [ -n "$pids" ] || return 0
-    kill $pids 2>/dev/null
-    for _ in $(seq 20); do
-        [ -z "$(marked)" ] && break
-        sleep 0.05
-    done
-    pids=$(marked)
-    [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
-    wait 2>/dev/null
+    if [ -n "$pids" ]; then
+        kill $pids 2>/dev/null
+        for _ in $(seq 20); do
+            [ -z "$(marked)" ] && break
+            sleep 0.05
+        done
+        pids=$(marked)
+        [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+        wait 2>/dev/null
+    fi
+    [ -z "$mounted" ] || { umount "$mounted" && rmdir "$mounted"; }
     return 0
 }
 trap cleanup EXIT
