@@ -1056,6 +1056,16 @@ const cases = {
     const linked = await open(browser, url + '#replay=' + code);
     await until('the linked demo', async () => (await record(linked)).demo, 5000);
     await expectScreen(linked, final, 'the demo\'s end, from the link');
+    // The same in the standard base64 alphabet, padded, its + / and = percent-encoded as a mailer
+    // leaves them: a comment line added until the code has all three.
+    let standard = '';
+    for (let comment = ''; !/\+.*\/|\/.*\+/.test(standard) || !standard.endsWith('='); comment += '#')
+      standard = zlib.deflateRawSync(Buffer.concat([fs.readFileSync(script), Buffer.from(comment + '\n')])).toString('base64');
+    const encoded = encodeURIComponent(standard);
+    assert.ok(encoded.includes('%2B') && encoded.includes('%2F') && encoded.includes('%3D'), encoded);
+    const percent = await open(browser, url + '#replay=' + encoded);
+    await until('the demo from a percent-encoded link', async () => (await record(percent)).demo, 5000);
+    await expectScreen(percent, final, 'the demo\'s end, from a percent-encoded standard base64 link');
     // Dropped on the page, a long recording plays until a key.
     const long = await open(browser, url);
     await expectMoving(long);
@@ -1071,7 +1081,7 @@ const cases = {
     await until('the demo stopped by the key', async () => (await record(long)).ended, 3000);
     await long.keyboard.press('Enter');
     await until('a real game after the stopped demo', async () => { const r = await record(long); return !r.ended && !r.demo; }, 3000);
-    for (const p of [page, linked, long]) assert.deepStrictEqual(p.problems, []);
+    for (const p of [page, linked, percent, long]) assert.deepStrictEqual(p.problems, []);
   },
 
   // What a hostile recording gets: one line saying why, at once, and the page still plays.
@@ -1080,6 +1090,10 @@ const cases = {
     const cases = [
       { what: 'bytes that are no script', file: Buffer.from([0, 1, 2, 0xff, 0xfe, 10, 0x80, 0x81]), line: /cannot be played: line 1: / },
       { what: 'a command of no script', file: Buffer.from('key Enter\nfish 12\n'), line: /cannot be played: line 2: / },
+      // Shown as the desktop shows it, not as U+FFFD.
+      { what: 'broken UTF-8', file: Buffer.from('key Enter\ntype caf\xe9\n', 'latin1'), line: /cannot be played: line 2: cannot type "\\xe9"/ },
+      { what: 'a link of broken UTF-8', link: zlib.deflateRawSync(Buffer.from('key Enter\ntype caf\xe9\n', 'latin1')).toString('base64url'),
+        line: /linked recording cannot be played: line 2: cannot type "\\xe9"/ },
       { what: 'a file too long', file: Buffer.alloc((1 << 20) + 1, 'k'), line: /longer than 1048576 bytes/ },
       { what: 'a link that is no recording', link: '%%%not-base64', line: /linked recording cannot be played: it is not one/ },
       { what: 'a link that is not deflated', link: Buffer.from('key Enter').toString('base64url'), line: /linked recording cannot be played: it is not one/ },
@@ -1438,6 +1452,40 @@ const cases = {
     fs.writeFileSync(path.join(work, 'scores.txt'), `axe-core ${await page.evaluate(() => window.axe.version)}: ` +
       `${found.length} violations at the intro, at a prompt and with the help open\n`);
     assert.deepStrictEqual(found, []);
+  },
+
+  // A 1.9 MB link that unpacks to 1.4 GiB is refused as soon as it passes the script limit:
+  // the renderer's peak (VmHWM, from /proc) stays within 64 MB of its peak with the same link
+  // spoilt by its last character, refused before anything is unpacked: the page's own with a
+  // link that long. Each in a tab of its own, the control first.
+  async 'link-bomb'(browser, url) {
+    const deflate = zlib.createDeflateRaw({ level: 9 }), packed = [];
+    deflate.on('data', (data) => packed.push(data));
+    const mebibyte = Buffer.alloc(1 << 20, 'k');
+    for (let i = 0; i < 1434; ++i) if (!deflate.write(mebibyte)) await new Promise((resolve) => deflate.once('drain', resolve));
+    deflate.end();
+    await new Promise((resolve) => deflate.once('end', resolve));
+    const bomb = Buffer.concat(packed).toString('base64url');
+    const peaks = {};
+    for (const [what, link, line] of [
+      ['the spoilt link', bomb.slice(0, -1) + '!', /it is not one/],
+      ['the bomb', bomb, /unpacks to more than 1048576 bytes/]]) {
+      const page = await open(browser, url + '#replay=' + link);
+      await until('the line for ' + what, async () => line.test(await page.$eval('#line', (p) => p.textContent)), 20000);
+      await until(what + ': a game', async () => (await record(page)).framesShown > 0, 5000);
+      // The busy wait that finds the renderer may be starved of the processor on a busy machine.
+      let renderer = null;
+      for (let tries = 1; renderer === null; ++tries)
+        renderer = await rendererOf(browser, page).catch((error) => { if (tries === 5) throw error; return null; });
+      const status = fs.readFileSync(`/proc/${renderer}/status`, 'utf8');
+      peaks[what] = Number(/^VmHWM:\s+(\d+) kB/m.exec(status)[1]) * 1024;
+      assert.deepStrictEqual(page.problems, [], what);
+      await page.close();
+    }
+    const above = peaks['the bomb'] - peaks['the spoilt link'];
+    console.log(`a link of ${bomb.length} bytes: the renderer's peak ${(peaks['the bomb'] / 2 ** 20).toFixed(1)} MiB, ` +
+      `${(above / 2 ** 20).toFixed(1)} MiB above the page's own (${(peaks['the spoilt link'] / 2 ** 20).toFixed(1)} MiB)`);
+    assert.ok(above < 64 * 2 ** 20, `the renderer's peak rose ${(above / 2 ** 20).toFixed(1)} MiB refusing the bomb`);
   },
 
   // Without WebAssembly: one clear line, not a blank page.

@@ -40,6 +40,9 @@ public:
     // became of it, for the window's title. Without one the key does nothing.
     using ScreenshotTaker = std::function<std::string(const Frame&)>;
     void TakeScreenshotsWith(ScreenshotTaker taker) { screenshotTaker_ = std::move(taker); }
+    // Shows `note` in the title beside the game's name for `shown`, as the screenshot key's
+    // note is shown: for something the player should know of at once.
+    void ShowNote(std::string_view note, std::chrono::milliseconds shown = noteShown);
 
 private:
     // --- the backend ---

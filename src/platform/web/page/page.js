@@ -621,7 +621,7 @@
     }
   }
 
-  // A game, or with `demo` ({ text, name }) a recording played as a demo.
+  // A game, or with `demo` ({ text, name }, the text a script's bytes) a recording played as a demo.
   function start(demo) {
     if (!loading) keys.length = 0;  // a new game; the keys pressed while the first loaded are its
     loading = false;
@@ -710,7 +710,7 @@
       note('demo', `${file.name} cannot be played: it is longer than ${longestRecording} bytes.`);
       return;
     }
-    playDemo(await file.text(), file.name);
+    playDemo(new Uint8Array(await file.arrayBuffer()), file.name);  // its bytes, as a link's
   }
   const fileInput = document.getElementById('open-file');
   document.getElementById('open').addEventListener('click', () => fileInput.click());
@@ -736,10 +736,31 @@
     for (const byte of bytes) binary += String.fromCharCode(byte);
     return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
+  // A link's script: percent-decoded, then base64 in either alphabet (base64url as pack writes
+  // it, or the standard one with + / and padding, which a mailer or a chat may have left
+  // percent-encoded), then deflate. It is unpacked 4 KiB at a time, each slice read out before
+  // the next goes in, and given up the moment it passes longestRecording: a slice of a deflate
+  // bomb inflates to about 4 MB at most, a whole link to gigabytes (slices of 16 KiB, 17 MB
+  // each, still grew the renderer by up to 60 MB now and then).
+  const unpackSlice = 4 << 10;
   async function unpack(code) {
-    const binary = atob(code.replace(/-/g, '+').replace(/_/g, '/'));
-    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    let base64;
+    try {
+      base64 = decodeURIComponent(code);
+    } catch {
+      throw new TypeError('not percent-encoded');
+    }
+    if (!/^[A-Za-z0-9+/_-]*={0,2}$/.test(base64)) throw new TypeError('not base64');
+    const binary = atob(base64.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    const inflater = new DecompressionStream('deflate-raw');
+    const writer = inflater.writable.getWriter(), reader = inflater.readable.getReader();
+    // A slice waits for the stream to be read empty before it goes in.
+    (async () => {
+      for (let at = 0; at < bytes.length; at += unpackSlice) await writer.write(bytes.subarray(at, at + unpackSlice));
+      await writer.close();
+    })().catch(() => {});  // a broken stream is the reader's to tell
     const pieces = [];
     let size = 0;
     for (;;) {
@@ -752,7 +773,8 @@
       }
       pieces.push(value);
     }
-    return new TextDecoder().decode(await new Blob(pieces).arrayBuffer());
+    // The bytes as they are: the game shows any that are not UTF-8 as \xNN, as the desktop does.
+    return new Uint8Array(await new Blob(pieces).arrayBuffer());
   }
   document.getElementById('copy-link').addEventListener('click', async () => {
     const script = scriptNow();
