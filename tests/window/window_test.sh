@@ -792,6 +792,8 @@ no-display)
         line=$(cat "$work/stderr")
         [[ $line == "pelvorin: cannot open the game's window: "* ]] || fail "$what: the line does not say what failed"
         [[ $line == *"$names"* ]] || fail "$what: the line does not name $names: $line"
+        # In the game's words, not in SDL's list of the drivers it tried.
+        [[ $line == *"not available"* ]] && fail "$what: SDL's words: $line"
         [ -s "$work/stdout" ] && fail "$what: output on standard output"
         [ "$took" -lt 1000 ] || fail "$what: took $took ms to give up"
         expect_nothing_left
@@ -837,6 +839,9 @@ options)
 --no-sound=yes|option '--no-sound' takes no value
 --filter blur|--filter takes nearest, sharp or smooth, not 'blur'
 lake|unexpected argument 'lake'
+--f|'--f' is ambiguous: --filter, --fullscreen
+--scale=2 --sc 1|option '--scale' is given twice
+--fullscreen --window|--fullscreen and --window cannot be given together
 CASES
     # Good options without a display: the game says only that it has no window.
     run_alone --fullscreen --scale 2 --no-sound --filter nearest --whole-sizes
@@ -863,7 +868,6 @@ CASES
     done <<'CASES'
 1280x960
 640x480 --scale 1
-640x480 --scale=2 --scale 1
 1920x1440 --scale 3
 CASES
     # --no-sound: Up, which beeps, sounds nothing.

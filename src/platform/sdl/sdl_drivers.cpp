@@ -127,8 +127,9 @@ std::string NoWindow() {
     else
         failure += "DISPLAY is not set";
     if (waylandUnfit) return failure + "; " + *waylandUnfit;
-    if (wayland && *wayland) failure += std::string(", nor the Wayland display ") + wayland;
-    return failure + " (" + SDL_GetError() + ")";
+    if (wayland && *wayland) return failure + ", nor the Wayland display " + wayland;
+    // SDL's own words here only list the drivers it tried ("x11,KMSDRM not available").
+    return failure + (x11 && *x11 ? "" : ": the game needs an X or Wayland display to show its window on");
 }
 
 }  // namespace pelvorin
