@@ -1081,6 +1081,26 @@ filters)
 1280x960|filter = smooth\n||blended
 1280x960|filter = smooth\n|--filter sharp|doubled
 CASES
+    # At 1.46x (1000x700) sharp blows the scene up to 2x and shrinks it: each edge blends over
+    # one screen pixel at most, where smooth spreads it over a scene pixel's width. Well under
+    # smooth's count of blended pixels (about half).
+    printf 'size = 1000x700\n' >"$file"
+    declare -A blended
+    for filter in sharp smooth; do
+        start_game -- --filter "$filter"
+        expect_size 1000x700 "--filter $filter"
+        xdotool key space
+        expect_still "the scene, --filter $filter at 1000x700"
+        "$xprobe" colours "$window" "$work/turn.png" 500 2>"$work/colours" &&
+            fail "--filter $filter at 1000x700: no colour of the picture is blended"
+        blended[$filter]=$(sed -n 's/^pelvorin-xprobe: \([0-9]*\) pixels of colours not in .*/\1/p' "$work/colours")
+        [ -n "${blended[$filter]}" ] || fail "--filter $filter at 1000x700: $(cat "$work/colours")"
+        kill -s TERM "$game_pid"
+        expect_clean_end
+    done
+    echo "1000x700: ${blended[sharp]} pixels blended by sharp, ${blended[smooth]} by smooth"
+    [ $((blended[sharp] * 3)) -le $((blended[smooth] * 2)) ] ||
+        fail "1000x700: sharp blends ${blended[sharp]} pixels, not well under smooth's ${blended[smooth]}"
     ;;
 layouts)
     # A number typed on the main row and on the keypad (with Num Lock), read back from the

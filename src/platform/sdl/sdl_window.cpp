@@ -233,9 +233,9 @@ bool SdlWindow::Texture(int width, int height) {
                        SDL_ScaleModeNearest);
 }
 
-// The sharp filter's whole-multiple picture, stretched the rest of the way (picture.hpp says
-// why). Linear all the way would blur every pixel of title mode's 1.2; nearest all the way
-// would give rows of uneven height.
+// The sharp filter's whole-multiple picture, at or above the picture's size, shrunk linearly
+// the rest of the way (picture.hpp says why). Linear all the way would blur every pixel of
+// title mode's 1.2; nearest all the way would give rows of uneven height.
 bool SdlWindow::Prescale(int width, int height) {
     return MakeTexture(prescaled, prescaledWidth, prescaledHeight, width, height, SDL_TEXTUREACCESS_TARGET,
                        SDL_ScaleModeLinear);
