@@ -129,7 +129,7 @@ std::string NoWindow() {
     if (waylandUnfit) return failure + "; " + *waylandUnfit;
     if (wayland && *wayland) return failure + ", nor the Wayland display " + wayland;
     // SDL's own words here only list the drivers it tried ("x11,KMSDRM not available").
-    return failure + (x11 && *x11 ? "" : ": the game needs an X or Wayland display to show its window on");
+    return failure + (x11 && *x11 ? "" : ", nor WAYLAND_DISPLAY: there is no display to show it on");
 }
 
 }  // namespace pelvorin
