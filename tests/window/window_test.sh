@@ -6,7 +6,7 @@
 # Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, destroyed,
 # display-lost, read-only-home, signal, alternative-break, identity, no-display, record-and-play,
 # paced, record-and-play-refused, options, settings, settings-kept, filters, layouts, wake-ups,
-# desktops, wayland, screenshot, record-full-disk.
+# desktops, wayland, screenshot, record-full-disk, title-state, fullscreen-no-wm.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
@@ -100,7 +100,7 @@ start_game() {
     env "${without[@]}" "$mark" "${settings[@]}" \
         "${game_runner[@]}" "$game" "${game_options[@]}" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
-    window=$("$xprobe" window Pelvorin 10000) || fail "no window"
+    window=$("$xprobe" window "Pelvorin*" 10000) || fail "no window"
     # Without a window manager the keyboard goes where the focus is put.
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 }
@@ -830,6 +830,8 @@ no-display)
         line=$(cat "$work/stderr")
         [[ $line == "pelvorin: cannot open the game's window: "* ]] || fail "$what: the line does not say what failed"
         [[ $line == *"$names"* ]] || fail "$what: the line does not name $names: $line"
+        # In the game's words, not in SDL's list of the drivers it tried.
+        [[ $line == *"not available"* ]] && fail "$what: SDL's words: $line"
         [ -s "$work/stdout" ] && fail "$what: output on standard output"
         [ "$took" -lt 1000 ] || fail "$what: took $took ms to give up"
         expect_nothing_left
@@ -876,6 +878,9 @@ options)
 --no-sound=yes|option '--no-sound' takes no value
 --filter blur|--filter takes nearest, sharp or smooth, not 'blur'
 lake|unexpected argument 'lake'
+--f|'--f' is ambiguous: --filter, --fullscreen
+--scale=2 --sc 1|option '--scale' is given twice
+--fullscreen --window|--fullscreen and --window cannot be given together
 CASES
     # Good options without a display: the game says only that it has no window.
     run_alone --fullscreen --scale 2 --no-sound --filter nearest --whole-sizes
@@ -902,7 +907,6 @@ CASES
     done <<'CASES'
 1280x960
 640x480 --scale 1
-640x480 --scale=2 --scale 1
 1920x1440 --scale 3
 CASES
     # --no-sound: Up, which beeps, sounds nothing.
@@ -1171,6 +1175,26 @@ filters)
 1280x960|filter = smooth\n||blended
 1280x960|filter = smooth\n|--filter sharp|doubled
 CASES
+    # At 1.46x (1000x700) sharp blows the scene up to 2x and shrinks it: each edge blends over
+    # one screen pixel at most, where smooth spreads it over a scene pixel's width. Well under
+    # smooth's count of blended pixels (about half).
+    printf 'size = 1000x700\n' >"$file"
+    declare -A blended
+    for filter in sharp smooth; do
+        start_game -- --filter "$filter"
+        expect_size 1000x700 "--filter $filter"
+        xdotool key space
+        expect_still "the scene, --filter $filter at 1000x700"
+        "$xprobe" colours "$window" "$work/turn.png" 500 2>"$work/colours" &&
+            fail "--filter $filter at 1000x700: no colour of the picture is blended"
+        blended[$filter]=$(sed -n 's/^pelvorin-xprobe: \([0-9]*\) pixels of colours not in .*/\1/p' "$work/colours")
+        [ -n "${blended[$filter]}" ] || fail "--filter $filter at 1000x700: $(cat "$work/colours")"
+        kill -s TERM "$game_pid"
+        expect_clean_end
+    done
+    echo "1000x700: ${blended[sharp]} pixels blended by sharp, ${blended[smooth]} by smooth"
+    [ $((blended[sharp] * 3)) -le $((blended[smooth] * 2)) ] ||
+        fail "1000x700: sharp blends ${blended[sharp]} pixels, not well under smooth's ${blended[smooth]}"
     ;;
 layouts)
     # A number typed on the main row and on the keypad (with Num Lock), read back from the
@@ -1481,6 +1505,111 @@ record-full-disk)
     (cd "$work" && "$replay" "$disk/game.replay" --final cut.png >/dev/null 2>"$work/replay.err") ||
         fail "pelvorin-replay refuses the cut recording: $(cat "$work/replay.err")"
     echo "the disk full after $size bytes: $(cat "$work/stderr"); the cut recording ($(wc -l <"$disk/game.replay") lines) plays"
+    ;;
+title-state)
+    # The title tells the pause, with a screenshot's note after it, and the demo, paused or not;
+    # "Pelvorin" alone once each is over.
+    run_replay play.replay
+    start_x
+    mkdir -p "$work/home"
+    start_game HOME="$work/home"
+    go_to angle-prompt
+    "$xprobe" title "$window" Pelvorin 1000 || fail "the title at the prompt"
+    xdotool key Pause
+    "$xprobe" title "$window" "Pelvorin — paused" 5000 || fail "the title does not say paused"
+    xdotool key ctrl+alt+s
+    "$xprobe" title "$window" "Pelvorin — paused, saved ~/Pictures/Pelvorin/*" 5000 ||
+        fail "the screenshot's note is not after the pause"
+    "$xprobe" title "$window" "Pelvorin — paused" 5000 || fail "the note does not give the pause back"
+    xdotool key space
+    "$xprobe" title "$window" Pelvorin 5000 || fail "the title does not come back after the pause"
+    expect_screen turn.png
+    kill -s TERM "$game_pid"
+    wait_exit 10
+    [ "$status" -eq 0 ] || fail "exit status $status, not 0"
+    expect_nothing_left
+    expect_quiet "the pause"
+    echo "paused: the title said so, the shot's note after it, and Pelvorin again after"
+
+    start_game -- --play "$here/title-state.replay"
+    for title in "Pelvorin — demo" "Pelvorin — demo, paused" "Pelvorin — demo" Pelvorin; do
+        "$xprobe" title "$window" "$title" 10000 || fail "the demo's title is not $title"
+        echo "the demo: $title"
+    done
+    # Its last screen stays, the title as after the demo.
+    expect_alive 0.5
+    "$xprobe" title "$window" Pelvorin 100 || fail "the demo's title changed at its last screen"
+    xdotool key space
+    expect_clean_end
+    expect_quiet "the demo"
+    ;;
+fullscreen-no-wm)
+    # Alt+Enter on a 1280x1024 screen with no window manager (a kiosk's bare X server), and with
+    # openbox: the window covers the screen and the picture is whole in it; Alt+Enter again
+    # puts the window back where it was, as it was. A game left in full screen remembers the
+    # window's size, not the screen's: the next one starts in full screen and goes back to it.
+    run_replay play.replay
+    file=$work/config/pelvorin/settings
+    # expect_geometry "X Y WIDTH HEIGHT" WHAT: the window is there, at that size, within 5 s.
+    expect_geometry() {
+        local seen
+        for _ in $(seq 100); do
+            seen=$(geometry | cut -d' ' -f1-4)
+            [ "$seen" = "$1" ] && return 0
+            sleep 0.05
+        done
+        fail "$2: the window is at $seen, not $1"
+    }
+    # The scene at 2x, its 960 rows down to the last one in the middle of the 1024, black above
+    # and below: read back from the window, halved, it is the replay's snapshot.
+    expect_whole_picture() {
+        local seen=$work/seen-full.png differ="" top bottom
+        for _ in $(seq 50); do
+            import -window "$window" "$seen" 2>/dev/null &&
+                convert "$seen" -crop 1280x960+0+32 +repage -sample 640x480! "$work/halved.png" &&
+                differ=$(compare -metric AE "$work/halved.png" "$work/turn.png" null: 2>&1) && break
+            sleep 0.1
+        done
+        [ "$differ" = 0 ] || fail "$1: the picture in full screen is not the scene at 2x ($differ pixels differ; $seen)"
+        top=$(convert "$seen" -crop 1280x32+0+0 +repage -format '%[max]' info:)
+        bottom=$(convert "$seen" -crop 1280x32+0+992 +repage -format '%[max]' info:)
+        [ "$top $bottom" = "0 0" ] || fail "$1: the rows above and below the picture are not black ($seen)"
+    }
+    for manager in none openbox; do
+        [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
+        start_x 1280x1024
+        [ "$manager" = none ] || start_window_manager
+        rm -rf "$work/config" && mkdir -p "$(dirname "$file")"
+        printf 'size = 800x600\n' >"$file"
+        start_game
+        expect_size 800x600 "$manager: the window"
+        # Out of the intro: the picture read back below is the turn's.
+        xdotool key space
+        read -r x y _ < <(geometry)
+        xdotool key alt+Return
+        expect_geometry "0 0 1280 1024" "$manager: Alt+Enter"
+        expect_whole_picture "$manager: Alt+Enter"
+        xdotool key alt+Return
+        expect_geometry "$x $y 800 600" "$manager: Alt+Enter again"
+        xdotool key alt+Return
+        expect_geometry "0 0 1280 1024" "$manager: a third Alt+Enter"
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        expect_quiet "$manager: full screen"
+        [ "$(grep -v '^#' "$file" | sort | paste -sd ' ')" = "fullscreen = yes size = 800x600" ] ||
+            fail "$manager: the settings after full screen: $(cat "$file")"
+        start_game
+        expect_geometry "0 0 1280 1024" "$manager: the next game, in full screen"
+        xdotool key space
+        expect_whole_picture "$manager: the next game"
+        xdotool key alt+Return
+        expect_size 800x600 "$manager: the next game, out of full screen"
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        [ "$(grep -v '^#' "$file" | sort | paste -sd ' ')" = "fullscreen = no size = 800x600" ] ||
+            fail "$manager: the settings after the next game: $(cat "$file")"
+        echo "$manager: full screen 1280x1024 with the picture whole, the window back at $x,$y 800x600, and remembered so"
+    done
     ;;
 *)
     echo "unknown case $case_name" >&2

@@ -10,6 +10,7 @@
 // wherever the user says (see SharedRun for its times); refused where the program was built
 // without the writer's libraries.
 // -h, --help and -V, --version: the options, or the version, on standard output; nothing played.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
@@ -183,11 +184,16 @@ bool FinishWriter(const std::string& option, std::optional<Writer>& writer, doub
 int main(int argc, char** argv) {
     std::string scriptPath, finalPath, snapDir = ".", gifPath, videoPath;
     bool countBeeps = false;
+    std::vector<std::string> given;  // each option at most once: which one was meant is not guessed
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool valued =
             argument == "--final" || argument == "--snap-dir" || argument == "--gif" || argument == "--video";
         if (valued && (i + 1 == argc || argv[i + 1][0] == '\0')) return Usage();
+        if (valued || argument == "--beeps") {
+            if (std::find(given.begin(), given.end(), argument) != given.end()) return Usage();
+            given.push_back(argument);
+        }
         if (argument == "-h" || argument == "--help")
             return Help();
         else if (argument == "-V" || argument == "--version")
