@@ -1,11 +1,14 @@
 // A script on the disk and the snapshots it asks for: only a regular file of a bounded size is
 // read, and a snapshot is written inside its folder, through no symbolic link, whatever was put
-// there between the check before the run and the write.
+// there between the check before the run and the write. Files are opened without waiting for a
+// FIFO's other end.
 #include "replay/script_file.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
+#include "replay/regular_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -186,6 +190,64 @@ TEST(SnapshotFolder, WritesThePictureAndSaysWhyItCannot) {
     EXPECT_EQ(f.folder.Write(f.console.display.View(), "new/a.png"),
               "cannot write \"new/a.png\" (No such file or directory)");
     EXPECT_TRUE(f.OutsideUntouched());
+}
+
+// What a file holds, or "(none)".
+std::string Held(const fs::path& path) {
+    if (!fs::exists(fs::symlink_status(path))) return "(none)";
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every file the tools open is looked at without waiting: a FIFO with or without a reader, a
+// socket, a device and a folder are each refused at once, for reading and for writing.
+TEST(RegularFile, OnlyAPlainFileOrANewOneIsOpenedAndNothingWaits) {
+    const Scratch scratch;
+    const std::string plain = scratch.Write("plain.txt", "text"), fifo = (scratch.root / "fifo").string(),
+                      socketPath = (scratch.root / "socket").string(),
+                      none = (scratch.root / "none").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    const bool haveSocket = bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    struct Case {
+        std::string path;
+        int flags;
+        const char* why;  // nullptr where it opens
+    };
+    std::vector<Case> cases = {
+        {plain, O_RDONLY, nullptr},
+        {plain, O_WRONLY, nullptr},
+        {none, O_WRONLY | O_CREAT, nullptr},
+        {none + "/x", O_WRONLY | O_CREAT, "Not a directory"},
+        {(scratch.root / "gone.txt").string(), O_WRONLY, "No such file or directory"},
+        {fifo, O_RDONLY, "a FIFO, not a file"},
+        {fifo, O_WRONLY, "a FIFO, not a file"},
+        {fifo, O_WRONLY | O_CREAT, "a FIFO, not a file"},
+        {"/dev/null", O_WRONLY, "a device, not a file"},
+        {"/dev/zero", O_RDONLY, "a device, not a file"},
+        {scratch.root.string(), O_RDONLY, "a folder, not a file"},
+    };
+    if (haveSocket) cases.push_back({socketPath, O_WRONLY | O_CREAT, "a socket, not a file"});
+    for (const Case& c : cases) {
+        std::string why;
+        const int fd = replay::OpenRegularFile(c.path, c.flags, why);
+        if (fd >= 0) close(fd);
+        EXPECT_EQ(fd >= 0, !c.why) << c.path;
+        if (c.why) EXPECT_EQ(why, c.why) << c.path;
+    }
+    // With a reader at its other end a FIFO would open: it is still no file.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string why;
+    EXPECT_EQ(replay::OpenRegularFile(fifo, O_WRONLY, why), -1);
+    EXPECT_EQ(why, "a FIFO, not a file");
+    close(reader);
+    close(listener);
+    EXPECT_EQ(Held(plain), "text") << "opened, never emptied";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/window/screenshot_path.hpp"
 #include "replay/recorder.hpp"
+#include "replay/regular_file.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
@@ -122,11 +123,12 @@ public:
 
     // Why the file cannot be written, without changing it; nothing when it can. A file that is
     // there is opened for writing, and stays open for Begin; a new one needs a folder that
-    // takes it.
+    // takes it. Only a plain file: a FIFO, a socket or a device is refused without waiting.
     std::optional<std::string> Check() {
-        fd_ = open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        std::string why;
+        fd_ = pelvorin::replay::OpenRegularFile(name_, O_WRONLY, why);
         if (fd_ >= 0) return std::nullopt;
-        if (errno != ENOENT) return Failure();
+        if (errno != ENOENT) return Failure(why);
         std::string folder = std::filesystem::path(name_).parent_path().string();
         if (folder.empty()) folder = ".";
         if (access(folder.c_str(), W_OK | X_OK) != 0) return Failure();
@@ -137,21 +139,20 @@ public:
     // after all (Failure says why).
     File Begin() {
         if (fd_ < 0) {
-            fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+            std::string why;
+            fd_ = pelvorin::replay::OpenRegularFile(name_, O_WRONLY | O_CREAT, why);
             if (fd_ < 0) return nullptr;
-        } else if (struct stat status{}; fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
-            // Only a plain file is emptied: a pipe or a terminal is written to as it is.
-            if (ftruncate(fd_, 0) != 0) return nullptr;
         }
+        if (ftruncate(fd_, 0) != 0) return nullptr;
         File file(fdopen(fd_, "w"));
         if (file) fd_ = -1;  // closed with the file from now on
         return file;
     }
 
-    // What went wrong, from errno, in one line.
-    std::string Failure() const {
+    // What went wrong, from errno unless said, in one line.
+    std::string Failure(const std::string& why = std::strerror(errno)) const {
         return "cannot write the recording " + pelvorin::Printable(name_, pelvorin::longestShownName) + ": " +
-               std::strerror(errno);
+               why;
     }
 
 private:
