@@ -1,7 +1,7 @@
 // A script on the disk and the snapshots it asks for: only a regular file of a bounded size is
-// read, and a snapshot is written inside its folder, through no symbolic link, whatever was put
-// there between the check before the run and the write. Files are opened without waiting for a
-// FIFO's other end.
+// read, and a snapshot is written inside its folder, through no symbolic link, over no file but
+// a snapshot, whatever was put there between the check before the run and the write. Files are
+// opened without waiting for a FIFO's other end.
 #include "replay/script_file.hpp"
 
 #include <fcntl.h>
@@ -165,7 +165,7 @@ TEST(SnapshotFolder, TheWriteFollowsNoLinkAndStaysInside) {
         };
         for (const Case& c : cases) {
             errno = 0;
-            const int fd = OpenBeneath(folder, c.name, way);
+            const int fd = OpenBeneath(folder, c.name, O_WRONLY | O_CREAT, way);
             if (fd >= 0) close(fd);
             // Without openat2, a link to a folder opened as one may also say it is not one.
             const bool refused = fd < 0 && (errno == c.error || (c.error == ELOOP && errno == ENOTDIR));
@@ -197,6 +197,69 @@ std::string Held(const fs::path& path) {
     if (!fs::exists(fs::symlink_status(path))) return "(none)";
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Only snapshots are written over: found before the run, and refused again at the
+// write when something else was put there since, the file left as it was.
+TEST(SnapshotFolder, ReplacesOnlySnapshots) {
+    Folders f;
+    const Frame frame = f.console.display.View();
+    ASSERT_EQ(f.folder.Write(frame, "own.png"), std::nullopt);
+    const std::string own = Held(f.inside / "own.png");
+    std::ofstream(f.inside / "other.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not ours";
+    std::ofstream(f.inside / "empty.png");
+    fs::create_hard_link(f.inside / "own.png", f.inside / "sub/twin.png");
+    // The screenshot key's picture of a screen is the very file a snapshot of it is.
+    ASSERT_TRUE(WritePng(frame, (f.inside / "screenshot.png").string()));
+    const std::string notOurs = "is there already, and is no snapshot of Pelvorin's";
+    const std::string hardLink = "is a file with other names too (a hard link)";
+    struct Case {
+        const char* name;
+        std::optional<std::string> says;
+    };
+    const Case cases[] = {
+        {"new.png", std::nullopt},  {"other.png", notOurs},
+        {"empty.png", notOurs},     {"screenshot.png", std::nullopt},
+        {"sub/twin.png", hardLink}, {"own.png", hardLink},  // the same file, by its other name
+    };
+    for (const Case& c : cases) {
+        const std::string before = Held(f.inside / c.name);
+        EXPECT_EQ(f.folder.Check(c.name), c.says) << c.name;
+        const std::optional<std::string> written = f.folder.Write(frame, c.name);
+        if (c.says) {
+            EXPECT_EQ(written, "cannot write \"" + std::string(c.name) + "\" (it " + *c.says + ")");
+            EXPECT_EQ(Held(f.inside / c.name), before) << c.name;
+        } else {
+            EXPECT_EQ(written, std::nullopt);
+        }
+    }
+    // Alone again, its own snapshot is written over, as many times as a script asks.
+    fs::remove(f.inside / "sub/twin.png");
+    fs::resize_file(f.inside / "own.png", 100);  // a snapshot cut short after its mark is still one
+    EXPECT_EQ(f.folder.Check("own.png"), std::nullopt);
+    EXPECT_EQ(f.folder.Write(frame, "own.png"), std::nullopt);
+    EXPECT_EQ(f.folder.Write(frame, "./own.png"), std::nullopt);
+    EXPECT_EQ(Held(f.inside / "own.png"), own);
+}
+
+// Two names of one file are found as one: the run's outputs and its snapshots are kept apart by
+// this, whether the file is there yet or not.
+TEST(SnapshotFolder, NamesOfOneFileHaveOneIdentity) {
+    Folders f;
+    std::ofstream(f.inside / "sub/there.png") << "x";
+    const std::string inside = f.inside.string();
+    const auto folder = [&](const char* name) { return f.folder.IdentityOf(name); };
+    EXPECT_EQ(folder("sub/there.png"), IdentityOf(inside + "/sub/there.png"));
+    EXPECT_EQ(folder("./sub/./there.png"),
+              IdentityOf(inside + "/near/there.png"));  // through a link of the user's
+    EXPECT_EQ(folder("sub/new.png"), IdentityOf(inside + "/sub/new.png"));
+    EXPECT_EQ(folder("new.png"), IdentityOf(inside + "/sub/../new.png"));
+    ASSERT_TRUE(folder("new.png"));
+    EXPECT_NE(folder("new.png"), folder("sub/new.png"));
+    EXPECT_NE(folder("sub/there.png"), folder("sub/new.png"));
+    EXPECT_NE(folder("link.png"), IdentityOf(inside + "/link.png")) << "the link itself, not what it names";
+    EXPECT_EQ(folder("none/a.png"), std::nullopt);
+    EXPECT_EQ(IdentityOf(inside + "/none/a.png"), std::nullopt);
 }
 
 // Every file the tools open is looked at without waiting: a FIFO with or without a reader, a
