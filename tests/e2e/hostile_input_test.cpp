@@ -155,7 +155,8 @@ std::optional<std::string> CommandOf(Program program) {
             break;
         case Program::Game:
             // Settings of its own, none yet, and no window: the recording is refused before one opens.
-            if (!game.empty()) return "env -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME=. '" + game + "'";
+            if (!game.empty())
+                return "env -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME=. '" + game + "'";
             break;
     }
     return std::nullopt;
@@ -421,7 +422,11 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
                     << "\x89PNG\r\n\x1a\n a picture of another's";
                 break;
             case Setup::HardLink:
-                fs::create_hard_link(outside / "victim.png", run / "linked.png");
+                // By ln: the web build's file system makes no hard links of its own.
+                ASSERT_EQ(std::system(("ln '" + (outside / "victim.png").string() + "' '" +
+                                       (run / "linked.png").string() + "'")
+                                          .c_str()),
+                          0);
                 break;
             case Setup::Fifo:
                 ASSERT_EQ(std::system(("mkfifo '" + (run / "out.fifo").string() + "'").c_str()), 0);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -208,7 +209,11 @@ TEST(SnapshotFolder, ReplacesOnlySnapshots) {
     const std::string own = Held(f.inside / "own.png");
     std::ofstream(f.inside / "other.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not ours";
     std::ofstream(f.inside / "empty.png");
-    fs::create_hard_link(f.inside / "own.png", f.inside / "sub/twin.png");
+    // By ln: the web build's file system makes no hard links of its own, though node sees them.
+    ASSERT_EQ(std::system(("ln '" + (f.inside / "own.png").string() + "' '" +
+                           (f.inside / "sub/twin.png").string() + "'")
+                              .c_str()),
+              0);
     // The screenshot key's picture of a screen is the very file a snapshot of it is.
     ASSERT_TRUE(WritePng(frame, (f.inside / "screenshot.png").string()));
     const std::string notOurs = "is there already, and is no snapshot of Pelvorin's";
@@ -269,7 +274,8 @@ TEST(RegularFile, OnlyAPlainFileOrANewOneIsOpenedAndNothingWaits) {
     const std::string plain = scratch.Write("plain.txt", "text"), fifo = (scratch.root / "fifo").string(),
                       socketPath = (scratch.root / "socket").string(),
                       none = (scratch.root / "none").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // By mkfifo(1): the web build's file system makes none of its own, though node sees them.
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -302,6 +308,7 @@ TEST(RegularFile, OnlyAPlainFileOrANewOneIsOpenedAndNothingWaits) {
         EXPECT_EQ(fd >= 0, !c.why) << c.path;
         if (c.why) EXPECT_EQ(why, c.why) << c.path;
     }
+#ifndef __EMSCRIPTEN__  // node would open the reader's end and wait
     // With a reader at its other end a FIFO would open: it is still no file.
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
@@ -309,6 +316,7 @@ TEST(RegularFile, OnlyAPlainFileOrANewOneIsOpenedAndNothingWaits) {
     EXPECT_EQ(replay::OpenRegularFile(fifo, O_WRONLY, why), -1);
     EXPECT_EQ(why, "a FIFO, not a file");
     close(reader);
+#endif
     close(listener);
     EXPECT_EQ(Held(plain), "text") << "opened, never emptied";
 }
