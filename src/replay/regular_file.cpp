@@ -36,16 +36,17 @@ int OpenRegularFile(const std::string& path, int flags, std::string& why) {
         errno = error;
         return -1;
     }
-    if (fstat(fd, &status) != 0) {
+    const bool looked = fstat(fd, &status) == 0;
+    if (looked && !S_ISREG(status.st_mode)) {
+        close(fd);
+        return refuse(status.st_mode);
+    }
+    if (!looked || (flags & O_TRUNC && ftruncate(fd, 0) != 0)) {
         const int error = errno;
         why = std::strerror(error);
         close(fd);
         errno = error;
         return -1;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        close(fd);
-        return refuse(status.st_mode);
     }
     return fd;
 }

@@ -11,10 +11,11 @@ namespace pelvorin::replay {
 
 // What a thing that is no regular file is, for a message: "a FIFO, not a file".
 std::string NotAFile(mode_t mode);
-// Opens the regular file at `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, and O_CREAT to
-// make a new one; never O_TRUNC: a file is emptied only once it is known to be one), non-blocking
-// and close-on-exec, never as the controlling terminal. -1 otherwise, with the reason in `why`
-// and errno as the failing call left it (ENOENT for nothing there, ENXIO for no regular file).
+// Opens the regular file at `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, O_CREAT to make a
+// new one, O_TRUNC to empty it, which is done only once it is known to be a regular file),
+// non-blocking and close-on-exec, never as the controlling terminal. -1 otherwise, with the
+// reason in `why` and errno as the failing call left it (ENOENT for nothing there, ENXIO for no
+// regular file).
 int OpenRegularFile(const std::string& path, int flags, std::string& why);
 
 }  // namespace pelvorin::replay

@@ -27,7 +27,8 @@ using SnapshotOpener = std::function<std::FILE*(std::string& why)>;
 // the file is opened: a file, once it is there, is written at once. The message otherwise:
 // open's own, or "cannot write NAME (...)", in our words (the PNG library prints nothing).
 std::optional<std::string> WritePng(const Frame& frame, const SnapshotOpener& open, const std::string& name);
-// The same into the file at `path`, made or emptied first.
+// The same into the file at `path`, made or emptied first: a regular file only (a FIFO, a
+// socket or a device is refused without waiting).
 bool WritePng(const Frame& frame, const std::string& path, std::string* error = nullptr);
 // Reads an 8-bit RGB PNG back (for tests): false when it is not one.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb);

@@ -273,7 +273,7 @@ TEST(RegularFile, OnlyAPlainFileOrANewOneIsOpenedAndNothingWaits) {
     const Scratch scratch;
     const std::string plain = scratch.Write("plain.txt", "text"), fifo = (scratch.root / "fifo").string(),
                       socketPath = (scratch.root / "socket").string(),
-                      none = (scratch.root / "none").string();
+                      none = (scratch.root / "none").string(), emptied = scratch.Write("emptied.txt", "old");
     // By mkfifo(1): the web build's file system makes none of its own, though node sees them.
     ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -296,6 +296,8 @@ TEST(RegularFile, OnlyAPlainFileOrANewOneIsOpenedAndNothingWaits) {
         {fifo, O_RDONLY, "a FIFO, not a file"},
         {fifo, O_WRONLY, "a FIFO, not a file"},
         {fifo, O_WRONLY | O_CREAT, "a FIFO, not a file"},
+        {fifo, O_WRONLY | O_CREAT | O_TRUNC, "a FIFO, not a file"},
+        {emptied, O_WRONLY | O_CREAT | O_TRUNC, nullptr},
         {"/dev/null", O_WRONLY, "a device, not a file"},
         {"/dev/zero", O_RDONLY, "a device, not a file"},
         {scratch.root.string(), O_RDONLY, "a folder, not a file"},
@@ -306,7 +308,9 @@ TEST(RegularFile, OnlyAPlainFileOrANewOneIsOpenedAndNothingWaits) {
         const int fd = replay::OpenRegularFile(c.path, c.flags, why);
         if (fd >= 0) close(fd);
         EXPECT_EQ(fd >= 0, !c.why) << c.path;
-        if (c.why) EXPECT_EQ(why, c.why) << c.path;
+        if (c.why) {
+            EXPECT_EQ(why, c.why) << c.path;
+        }
     }
 #ifndef __EMSCRIPTEN__  // node would open the reader's end and wait
     // With a reader at its other end a FIFO would open: it is still no file.
@@ -319,6 +323,7 @@ TEST(RegularFile, OnlyAPlainFileOrANewOneIsOpenedAndNothingWaits) {
 #endif
     close(listener);
     EXPECT_EQ(Held(plain), "text") << "opened, never emptied";
+    EXPECT_EQ(Held(emptied), "") << "emptied once it was known to be a file";
 }
 
 }  // namespace

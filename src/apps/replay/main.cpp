@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -194,14 +193,9 @@ std::optional<std::string> WhyNoOutput(const std::string& path) {
 // The output file at `path` opened for writing and emptied; -1 and the message otherwise.
 int OpenOutput(const std::string& path, std::string& message) {
     std::string why;
-    const int fd = replay::OpenRegularFile(path, O_WRONLY | O_CREAT, why);
-    if (fd >= 0 && ftruncate(fd, 0) == 0) return fd;
-    if (fd >= 0) {
-        why = std::strerror(errno);
-        close(fd);
-    }
-    message = "cannot write " + replay::ShownPath(path) + " (" + why + ")";
-    return -1;
+    const int fd = replay::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, why);
+    if (fd < 0) message = "cannot write " + replay::ShownPath(path) + " (" + why + ")";
+    return fd;
 }
 
 // The writer finished at `seconds`; false, said on standard error, where it could not be written.
@@ -379,20 +373,8 @@ int main(int argc, char** argv) {
         if (!console.display.IsGraphics()) {
             Complain("--final: the game never showed a picture");
             snapsWritten = false;
-        } else if (const std::optional<std::string> failure = WritePng(
-                       console.display.View(),
-                       [&](std::string& why) -> std::FILE* {
-                           const int fd = OpenOutput(finalPath, why);
-                           std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
-                           if (fd >= 0 && !file) {
-                               why = "cannot write " + replay::ShownPath(finalPath) + " (" +
-                                     std::strerror(errno) + ")";
-                               close(fd);
-                           }
-                           return file;
-                       },
-                       replay::ShownPath(finalPath))) {
-            Complain("--final: " + *failure);
+        } else if (std::string error; !WritePng(console.display.View(), finalPath, &error)) {
+            Complain("--final: " + error);
             snapsWritten = false;
         }
     };
