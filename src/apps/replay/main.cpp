@@ -169,25 +169,11 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "pelvorin-replay: %s\n", message.c_str());
 }
 
+// The shared run's writers, where the build has them.
+#if defined(PELVORIN_GIF) || defined(PELVORIN_VIDEO)
 // A writer's own message, which may hold the path or a library's words: escaped like any other.
 void ComplainOf(const std::string& option, const std::string& error) {
     Complain(option + ": " + Printable(error, longestShownName));
-}
-
-// An output the user names: the option, its path, and which file that is before the run.
-struct Output {
-    std::string option, path;
-    std::optional<FileIdentity> identity;
-};
-
-// Why the file `path` cannot be an output ("cannot write FILE (...)"): one that is there must be
-// a plain file that opens for writing, and a new one needs its folder. Nothing is changed.
-std::optional<std::string> WhyNoOutput(const std::string& path) {
-    std::string why;
-    const int fd = replay::OpenRegularFile(path, O_WRONLY, why);
-    if (fd >= 0) close(fd);
-    if (fd >= 0 || (errno == ENOENT && IdentityOf(path))) return std::nullopt;
-    return "cannot write " + replay::ShownPath(path) + " (" + why + ")";
 }
 
 // The output file at `path` opened for writing and emptied; -1 and the message otherwise.
@@ -205,6 +191,24 @@ bool FinishWriter(const std::string& option, std::optional<Writer>& writer, doub
     if (!writer || writer->Finish(seconds, &error)) return true;
     ComplainOf(option, error);
     return false;
+}
+
+#endif
+
+// An output the user names: the option, its path, and which file that is before the run.
+struct Output {
+    std::string option, path;
+    std::optional<FileIdentity> identity;
+};
+
+// Why the file `path` cannot be an output ("cannot write FILE (...)"): one that is there must be
+// a plain file that opens for writing, and a new one needs its folder. Nothing is changed.
+std::optional<std::string> WhyNoOutput(const std::string& path) {
+    std::string why;
+    const int fd = replay::OpenRegularFile(path, O_WRONLY, why);
+    if (fd >= 0) close(fd);
+    if (fd >= 0 || (errno == ENOENT && IdentityOf(path))) return std::nullopt;
+    return "cannot write " + replay::ShownPath(path) + " (" + why + ")";
 }
 
 }  // namespace
