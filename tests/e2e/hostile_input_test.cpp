@@ -340,7 +340,7 @@ std::vector<Case> Cases() {
         {"record-fifo",
          "",
          1,
-         "pelvorin: cannot write the recording out.fifo: a FIFO, not a file",
+         "pelvorin: cannot write the recording out.fifo: it is not a file",
          Source::Text,
          Setup::Fifo,
          {},

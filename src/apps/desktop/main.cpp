@@ -128,7 +128,8 @@ public:
         std::string why;
         fd_ = pelvorin::replay::OpenRegularFile(name_, O_WRONLY, why);
         if (fd_ >= 0) return std::nullopt;
-        if (errno != ENOENT) return Failure(why);
+        if (errno == ENXIO) return NotAFile();
+        if (errno != ENOENT) return Failure();
         std::string folder = std::filesystem::path(name_).parent_path().string();
         if (folder.empty()) folder = ".";
         if (access(folder.c_str(), W_OK | X_OK) != 0) return Failure();
@@ -140,22 +141,34 @@ public:
     File Begin() {
         if (fd_ < 0) {
             std::string why;
-            fd_ = pelvorin::replay::OpenRegularFile(name_, O_WRONLY | O_CREAT, why);
+            fd_ = pelvorin::replay::OpenRegularFile(name_, O_WRONLY | O_CREAT | O_TRUNC, why);
             if (fd_ < 0) return nullptr;
+        } else if (ftruncate(fd_, 0) != 0) {
+            return nullptr;
         }
-        if (ftruncate(fd_, 0) != 0) return nullptr;
         File file(fdopen(fd_, "w"));
         if (file) fd_ = -1;  // closed with the file from now on
         return file;
     }
 
-    // What went wrong, from errno unless said, in one line.
-    std::string Failure(const std::string& why = std::strerror(errno)) const {
+    // What went wrong, from errno, in one line.
+    std::string Failure() const {
         return "cannot write the recording " + pelvorin::Printable(name_, pelvorin::longestShownName) + ": " +
-               why;
+               std::strerror(errno);
     }
 
 private:
+    // In the file's place is something else: a folder is said as the system says it.
+    std::string NotAFile() const {
+        struct stat status {};
+        if (stat(name_.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            errno = EISDIR;
+            return Failure();
+        }
+        return "cannot write the recording " + pelvorin::Printable(name_, pelvorin::longestShownName) +
+               ": it is not a file";
+    }
+
     std::string name_;
     int fd_ = -1;
 };
