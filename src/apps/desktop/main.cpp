@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/window/screenshot_path.hpp"
 #include "replay/recorder.hpp"
+#include "replay/regular_file.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
