@@ -2,7 +2,7 @@
 # build's own pelvorin-replay. puppeteer-core comes from npm (tools/setup web runs npm ci).
 if(EMSCRIPTEN AND TARGET pelvorin-web)
   foreach(case IN ITEMS play typing again single asleep pause-burst hidden no-wasm
-    layouts steady-picture scaling browser-keys focus-keys paste
+    layouts layout-letters steady-picture scaling browser-keys focus-keys paste
     taps pad-activation fullscreen-exit help screen-reader asleep-after-beep mute quiet-intro
     loading no-missing content-policy save-picture manifest offline save-recording demo
     hostile-recordings)
