@@ -7,8 +7,8 @@
 // then that key's HID usage (the oracle below lists them in the usage table's order). An event
 // makes at most the presses a PC key makes (two for a Pause that also named a character, else
 // one; a key-up only the release of Alt), none of them empty; a character comes only from the
-// key's text (the keypad's decimal key always types a point); Ctrl with a key that names a
-// letter is that letter's key, wherever the layout put it; Ctrl+Alt with T, W or N reaches the
+// key's text (the keypad's decimal key always types a point); Ctrl or Alt with a key that names
+// a letter go by that letter's key, wherever the layout put it; Ctrl+Alt with T, W or N reaches the
 // game as Ctrl alone; Alt+Enter toggles full screen, once per press, and nothing else does.
 #include <cstdint>
 #include <cstdio>
@@ -84,9 +84,12 @@ void CheckEvent(KeyTranslator& keys, KeyboardState& keyboard, const DomKeyEvent&
     keys.Take(KeyEventOfDom(event));
     const std::size_t made = keys.presses.size() - before;
 
+    // With Ctrl or Alt a key that names a letter goes by the letter.
+    const char named = event.key.size() == 1 ? static_cast<char>(event.key[0] | 0x20) : 0;
+    const char letter = named >= 'a' && named <= 'z' ? named : 0;
     const bool anyAlt = event.alt || event.altGraph;
-    const bool toggles =
-        event.down && (usage == enter || usage == keypadEnter) && anyAlt && !event.ctrl && !event.repeat;
+    const bool toggles = event.down && (usage == enter || usage == keypadEnter) && anyAlt && !event.ctrl &&
+                         !event.repeat && !letter;
     if (keys.fullscreenToggles - togglesBefore != (toggles ? 1 : 0))
         Fail("full screen toggled wrongly", event);
 
@@ -105,8 +108,7 @@ void CheckEvent(KeyTranslator& keys, KeyboardState& keyboard, const DomKeyEvent&
         if (press.character && press.character != typed &&
             !(usage == keypadDecimal && press.character == '.'))
             Fail("a character the key did not type", event);
-        const char letter = event.key.size() == 1 ? static_cast<char>(event.key[0] | 0x20) : 0;
-        if (event.down && event.ctrl && !event.alt && !event.altGraph && letter >= 'a' && letter <= 'z' &&
+        if (event.down && event.ctrl && !event.alt && !event.altGraph && letter &&
             press.scan != ScanOfLetter(letter))
             Fail("Ctrl with a letter is another key", event);
         if (press.ctrl && press.alt && !event.altGraph &&
