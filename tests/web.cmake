@@ -3,7 +3,7 @@
 # web runs npm ci).
 if(EMSCRIPTEN AND TARGET pelvorin-web)
   foreach(case IN ITEMS play typing again single asleep pause-burst hidden no-wasm
-    layouts steady-picture scaling browser-keys focus-keys paste
+    layouts layout-letters steady-picture scaling browser-keys focus-keys paste
     taps pad-activation fullscreen-exit help screen-reader asleep-after-beep mute quiet-intro
     loading no-missing content-policy save-picture manifest offline save-recording demo
     hostile-recordings link-bomb new-build same-tab-link viewports pixel-ratios dialog said-once notes-go lighthouse axe)

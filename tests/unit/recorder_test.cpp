@@ -192,10 +192,10 @@ TEST(Recorder, WritesTheModifierKeysEachOnceWithTheOthersHeld) {
     // Ctrl, then Alt, then Shift held down in the window (HID's left Ctrl, Shift and Alt), and
     // Alt let go: Ctrl+Alt is the Alt key with Ctrl held, not Ctrl+Alt+Alt.
     KeyTranslator window;
-    window.KeyDown(0xE0, {.ctrl = true}, false, 0);
-    window.KeyDown(0xE2, {.ctrl = true, .leftAlt = true}, false, 0);
-    window.KeyDown(0xE1, {.ctrl = true, .leftAlt = true, .shift = true}, false, 0);
-    window.KeyUp(0xE2);
+    window.Take({.usage = 0xE0, .modifiers = {.ctrl = true}});
+    window.Take({.usage = 0xE2, .modifiers = {.ctrl = true, .leftAlt = true}});
+    window.Take({.usage = 0xE1, .modifiers = {.ctrl = true, .leftAlt = true, .shift = true}});
+    window.Take({.down = false, .usage = 0xE2});
     HeadlessHost host;
     host.PushKeys({window.presses.begin(), window.presses.end()});
     std::vector<std::string> lines;

@@ -393,6 +393,31 @@ const cases = {
     await expectScreen(page, snap('miss.png'), 'miss.png');
   },
 
+  // Ctrl with a letter goes by the letter the layout puts on the key, as in the window under
+  // `setxkbmap dvorak`: the key that types c (where QWERTY has I) is Ctrl+C and stops the game at
+  // the prompt; the C key, which types j there, is Ctrl+J, which the line editor passes over.
+  async 'layout-letters'(browser, url) {
+    const script = path.join(work, 'layout-letters.replay');
+    fs.mkdirSync(work, { recursive: true });
+    fs.writeFileSync(script, 'key Space\ntype 12.5\nkey Ctrl+J\ntype 0\nsnap ctrl-j.png\nkey Ctrl+C\n');
+    const snap = replay(script);
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    await page.keyboard.type('12.5');
+    const ctrlWith = (code, key) => page.evaluate((code, key) => {
+      for (const type of ['keydown', 'keyup'])
+        window.dispatchEvent(new KeyboardEvent(type, { code, key, ctrlKey: true, bubbles: true, cancelable: true }));
+    }, code, key);
+    await ctrlWith('KeyC', 'j');
+    await page.keyboard.type('0');
+    await expectScreen(page, snap('ctrl-j.png'), 'ctrl-j.png: the line typed on past Ctrl with the C key');
+    await expectSaid(page, ['fi:Heittokulma : 12.50']);
+    await ctrlWith('KeyI', 'c');
+    await expectScreen(page, snap('final.png'), 'the break', 16 * 20);
+    await expectSaid(page, ['en:*Break*', 'en:Hit any key to return to system']);
+    assert.deepStrictEqual(page.problems, []);
+  },
+
   // The pause key and the next key dispatched in one task (the page hands the game both at
   // once): that key only ends the pause, and the one after it is typed. Pause, then Ctrl+Num
   // Lock; Backspace takes the 5 back between them.

@@ -89,7 +89,7 @@ void WebHost::DrainEvents(KeyTranslator& keys) {
         event.shift = flags & Shift;
         event.altGraph = flags & AltGraph;
         event.repeat = flags & Repeat;
-        TranslateDomKey(keys, event);
+        keys.Take(KeyEventOfDom(event));
     }
 }
 
