@@ -20,6 +20,7 @@
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
+#include "platform/headless/script_pace.hpp"
 #include "platform/headless/terminal.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
@@ -39,79 +40,19 @@ namespace {
 
 using namespace pelvorin;
 
-// The run as a shared GIF or video shows it: each new screen a poll shows, at the time the
-// run has come to. The intro's looks are its frames, 1/35 s each; at a prompt time stands
-// still but for the player's pause before each key line: the script's wait, or half a second
-// where it has none (none before keys pressed ahead, nor in the intro), and the same before
-// the break that ends a script. The last screen stays finalSeconds.
-class SharedRun {
-public:
-    static constexpr int introPollsPerSecond = 35;
-    static constexpr int defaultWaitHundredths = 50;
-    static constexpr double finalSeconds = 3;
-
-    std::vector<std::function<bool(const Frame&, double)>> frameSinks;
-    std::vector<std::function<bool(double)>> beepSinks;
-
-    bool Wanted() const { return !frameSinks.empty(); }
-    double Seconds() const {
-        return static_cast<double>(introPolls_) / introPollsPerSecond +
-               static_cast<double>(pausedHundredths_) / 100;
-    }
-    void Show(const Frame& frame) {
-        if (frame.version == shownVersion_ && shownAny_) return;
-        shownVersion_ = frame.version;
-        shownAny_ = true;
-        // A writer that failed tells why when it is finished.
-        for (const auto& sink : frameSinks) sink(frame, Seconds());
-    }
-    void Beep() {
-        for (const auto& sink : beepSinks) sink(Seconds());
-    }
-    // After a poll at `frame`: `keyLine` when the feed gave it a key line, `breakPressed` when
-    // the host pressed the closing break; `ahead` for keys pressed ahead; `wait` the script's.
-    void Polled(const Frame& frame, bool keyLine, bool breakPressed, bool ahead, std::optional<int> wait) {
-        const bool intro = frame.mode == ScreenMode::Title;
-        if (intro) ++introPolls_;
-        if (!keyLine && !breakPressed) return;
-        if (wait)
-            pausedHundredths_ += *wait;
-        else if (!intro && !ahead)
-            pausedHundredths_ += defaultWaitHundredths;
-    }
-
-private:
-    long long introPolls_ = 0;
-    long long pausedHundredths_ = 0;
-    std::uint64_t shownVersion_ = 0;
-    bool shownAny_ = false;
-};
-
 // The headless host, with a look at the screen just before the common end puts the start-up
 // display back: the stop texts are on it then. A shared run sees every poll and beep.
 class ReplayHost : public HeadlessHost {
 public:
     std::function<void()> beforeRestore;
-    SharedRun* shared = nullptr;
-    const replay::ScriptFeed* feed = nullptr;
+    replay::SharedRun* shared = nullptr;
+    const replay::ScriptPace* pace = nullptr;
 
     void Poll(const Frame& frame, KeyboardState& keyboard) override {
-        if (!shared || !feed) return HeadlessHost::Poll(frame, keyboard);
-        shared->Show(frame);
-        const replay::Command* upcoming = feed->Upcoming();
-        const bool ahead = upcoming && upcoming->ahead;
-        const int given = feed->KeyLinesGiven();
-        const bool exhausted = Exhausted();
+        if (!shared || !pace) return HeadlessHost::Poll(frame, keyboard);
+        shared->BeforeLook(*pace, frame);
         HeadlessHost::Poll(frame, keyboard);
-        const bool keyLine = feed->KeyLinesGiven() != given;
-        const bool breakPressed = !exhausted && Exhausted();
-        // Before the closing break the whole script has been given: its last waits are the feed's.
-        std::optional<int> wait;
-        if (keyLine)
-            wait = feed->WaitBeforeLastKeys();
-        else if (breakPressed)
-            wait = feed->WaitBeforeUpcoming();
-        shared->Polled(frame, keyLine, breakPressed, ahead && keyLine, wait);
+        shared->AfterLook(*pace, frame);
     }
     void Beep() override {
         HeadlessHost::Beep();
@@ -246,7 +187,7 @@ int main(int argc, char** argv) {
     }
 
     ReplayHost host;
-    SharedRun shared;
+    replay::SharedRun shared;
     // The files are made before the game starts, so that one that cannot be written is told at once.
 #ifdef PELVORIN_GIF
     std::optional<GifWriter> gif;
@@ -281,9 +222,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         lineOpen = bytes.back() != '\n';
     });
+    const replay::ScriptPace pace(feed, host, replay::SharedRun::usualPause);
     if (shared.Wanted()) {
         host.shared = &shared;
-        host.feed = &feed;
+        host.pace = &pace;
     }
     host.beforeRestore = [&] {
         std::string error;
@@ -307,7 +249,7 @@ int main(int argc, char** argv) {
     // The shell's prompt starts a line of its own, after "*Break*".
     if (lineOpen && StandardOutputIsATerminal()) std::fputc('\n', stdout);
     if (countBeeps) std::fprintf(stderr, "beeps: %" PRId64 "\n", host.Beeps());
-    const double end = shared.Seconds() + SharedRun::finalSeconds;
+    const double end = shared.Seconds() + replay::SharedRun::finalSeconds;
 #ifdef PELVORIN_GIF
     snapsWritten = FinishWriter("--gif", gif, end) && snapsWritten;
 #endif

@@ -23,9 +23,8 @@ public:
     ScriptFeed(const ScriptFeed&) = delete;
     ScriptFeed& operator=(const ScriptFeed&) = delete;
 
-    // The next command that gives the game anything (keys or idle looks), nullptr at the end;
-    // `afterIdle` tells whether idle looks came just before it.
-    const Command* Upcoming(bool* afterIdle = nullptr) const;
+    // The next command that gives the game anything (keys or idle looks), nullptr at the end.
+    const Command* Upcoming() const;
     // How many key lines have been handed to the host so far.
     int KeyLinesGiven() const { return keyLines_; }
     // The hundredths the script waits before its next key line, from the lines not yet given;

@@ -1,0 +1,43 @@
+#include "platform/headless/script_pace.hpp"
+
+namespace pelvorin::replay {
+
+std::chrono::milliseconds PauseBeforeKeys(std::optional<int> waitHundredths, bool ahead, bool intro,
+                                          std::chrono::milliseconds usual) {
+    if (waitHundredths) return std::chrono::milliseconds{*waitHundredths * 10LL};
+    return ahead || intro ? std::chrono::milliseconds{0} : usual;
+}
+
+std::chrono::milliseconds ScriptPace::PauseBeforeLook(const Frame& frame) const {
+    // Keys or idle looks still to hand over come at the look; after the break, nothing does.
+    if (!host_.Waiting() || host_.Exhausted()) return std::chrono::milliseconds{0};
+    const Command* upcoming = feed_.Upcoming();
+    if (upcoming && upcoming->kind != Command::Kind::Keys) return std::chrono::milliseconds{0};
+    return PauseBeforeKeys(feed_.WaitBeforeUpcoming(), upcoming && upcoming->ahead,
+                           frame.mode == ScreenMode::Title, usual_);
+}
+
+void SharedRun::Show(const Frame& frame) {
+    if (frame.version == shownVersion_ && shownAny_) return;
+    shownVersion_ = frame.version;
+    shownAny_ = true;
+    // A writer that failed tells why when it is finished.
+    for (const auto& sink : frameSinks) sink(frame, Seconds());
+}
+
+void SharedRun::Beep() {
+    for (const auto& sink : beepSinks) sink(Seconds());
+}
+
+void SharedRun::BeforeLook(const ScriptPace& pace, const Frame& frame) {
+    Show(frame);
+    pauseBefore_ = pace.PauseBeforeLook(frame);
+    handedBefore_ = pace.Handed();
+}
+
+void SharedRun::AfterLook(const ScriptPace& pace, const Frame& frame) {
+    if (frame.mode == ScreenMode::Title) ++introLooks_;
+    if (pace.Handed() != handedBefore_) paused_ += pauseBefore_;
+}
+
+}  // namespace pelvorin::replay

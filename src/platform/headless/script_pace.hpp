@@ -1,0 +1,79 @@
+// When a replay script's keys are due, for whoever shows the game at the player's pace: the
+// demo in the window and in the page, and the replay tool's shared GIF and video. The player
+// paused before each key line, and before the break that ends the script, for the script's
+// wait; where the script says nothing, for a usual pause, but not in the intro, whose frames
+// keep the time, and not before keys pressed ahead.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/headless/headless_host.hpp"
+#include "platform/headless/script_feed.hpp"
+#include "screen/device.hpp"
+
+namespace pelvorin::replay {
+
+// The pause before a key line (or the closing break): the script's wait before it, in
+// hundredths of a second, or nullopt where it has none; `usual` where it has none.
+std::chrono::milliseconds PauseBeforeKeys(std::optional<int> waitHundredths, bool ahead, bool intro,
+                                          std::chrono::milliseconds usual);
+
+class ScriptPace {
+public:
+    // The pace of `feed` playing into `host` (both must outlive it).
+    ScriptPace(const ScriptFeed& feed, const HeadlessHost& host, std::chrono::milliseconds usual)
+        : feed_(feed), host_(host), usual_(usual) {}
+
+    // Before the game looks at `frame`: the player's pause before what the look is handed, the
+    // next key line or the closing break; zero where it is handed keys already pressed or idle
+    // looks, or nothing more.
+    std::chrono::milliseconds PauseBeforeLook(const Frame& frame) const;
+    // How many of the things the player paused before (key lines, and the closing break) the
+    // host has been handed: where a look changes it, the pause before that look was taken.
+    std::int64_t Handed() const { return feed_.KeyLinesGiven() + (host_.Exhausted() ? 1 : 0); }
+
+private:
+    const ScriptFeed& feed_;
+    const HeadlessHost& host_;
+    std::chrono::milliseconds usual_;
+};
+
+// A run's time as a shared GIF or video shows it: the intro's looks are its frames, 35 a second;
+// at a prompt time stands still but for the player's pauses (ScriptPace's, half a second where
+// the script says nothing). Each new screen a look shows is shown at the time the run has come to.
+class SharedRun {
+public:
+    static constexpr int introLooksPerSecond = 35;
+    static constexpr std::chrono::milliseconds usualPause{500};
+    // The last screen stays this long.
+    static constexpr double finalSeconds = 3;
+
+    std::vector<std::function<bool(const Frame&, double)>> frameSinks;
+    std::vector<std::function<bool(double)>> beepSinks;
+
+    bool Wanted() const { return !frameSinks.empty(); }
+    double Seconds() const {
+        return static_cast<double>(introLooks_) / introLooksPerSecond +
+               std::chrono::duration<double>(paused_).count();
+    }
+    // `frame` shown at the run's time, unless it is the screen shown last.
+    void Show(const Frame& frame);
+    void Beep();
+    // Around each look of the game at the host that `pace` follows.
+    void BeforeLook(const ScriptPace& pace, const Frame& frame);
+    void AfterLook(const ScriptPace& pace, const Frame& frame);
+
+private:
+    std::int64_t introLooks_ = 0;
+    std::chrono::milliseconds paused_{0};
+    std::chrono::milliseconds pauseBefore_{0};
+    std::int64_t handedBefore_ = 0;
+    std::uint64_t shownVersion_ = 0;
+    bool shownAny_ = false;
+};
+
+}  // namespace pelvorin::replay
