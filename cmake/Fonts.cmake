@@ -1,8 +1,5 @@
 # The display's code page 437 glyphs, generated from Debian's font files into
 # ${PELVORIN_FONT_CPP}. Expects PELVORIN_ROOT, the source tree's top.
-if(NOT TARGET ZLIB::ZLIB)
-  find_package(ZLIB REQUIRED)
-endif()
 set(PELVORIN_FONT_8X16 "/usr/share/consolefonts/default8x16.psf.gz" CACHE FILEPATH "8x16 PSF1 font (Debian console-data)")
 set(PELVORIN_FONT_8X8_ROM "/usr/share/vgabios/vgabios.bin" CACHE FILEPATH "VGA BIOS ROM holding the 8x8 font (Debian vgabios)")
 foreach(fontFile IN ITEMS "${PELVORIN_FONT_8X16}" "${PELVORIN_FONT_8X8_ROM}")
@@ -10,10 +7,7 @@ foreach(fontFile IN ITEMS "${PELVORIN_FONT_8X16}" "${PELVORIN_FONT_8X8_ROM}")
     message(FATAL_ERROR "Font source ${fontFile} is missing: install Debian packages console-data and vgabios (tools/setup does).")
   endif()
 endforeach()
-# The generator is a plain tool, built without any instrumentation of the build using it; a build
-# for another machine runs it through that machine's emulator (CMake puts it before the program).
-add_executable(pelvorin-fontgen "${PELVORIN_ROOT}/tools/fontgen.cpp")
-target_link_libraries(pelvorin-fontgen PRIVATE ZLIB::ZLIB)
+# The generator, pelvorin-fontgen, is one of tools/.
 set(PELVORIN_FONT_CPP "${CMAKE_BINARY_DIR}/generated/font_glyphs.cpp")
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/generated")
 add_custom_command(
