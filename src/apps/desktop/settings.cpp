@@ -60,10 +60,6 @@ std::optional<std::string> PairOf(std::string_view text, char separator, int low
            std::to_string(lowest) + " to " + std::to_string(highest);
 }
 
-std::string Quoted(std::string_view text) {
-    return "\"" + Printable(text) + "\"";
-}
-
 std::optional<std::string> YesOrNo(std::string_view value, bool& setting) {
     if (value != "yes" && value != "no") return " is not yes or no";
     setting = value == "yes";
