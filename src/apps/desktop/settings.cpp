@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/window/config_folder.hpp"
 #include "screen/codepage.hpp"
 
 namespace pelvorin {
@@ -160,14 +161,9 @@ std::string_view NameOf(Filter filter) {
 }
 
 std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, const char* home) {
-    std::filesystem::path folder;
-    if (xdgConfigHome && *xdgConfigHome && std::filesystem::path(xdgConfigHome).is_absolute())
-        folder = xdgConfigHome;
-    else if (home && *home)
-        folder = std::filesystem::path(home) / ".config";
-    else
-        return std::nullopt;
-    return folder / "pelvorin" / "settings";
+    const std::optional<std::filesystem::path> folder = ConfigFolder(xdgConfigHome, home);
+    if (!folder) return std::nullopt;
+    return *folder / "pelvorin" / "settings";
 }
 
 ReadSettings ParseSettings(std::string_view text) {

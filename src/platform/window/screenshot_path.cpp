@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/window/config_folder.hpp"
+
 namespace pelvorin {
 
 namespace {
@@ -60,12 +62,7 @@ std::optional<std::filesystem::path> PicturesDirIn(std::string_view userDirs, co
 
 std::optional<std::filesystem::path> PicturesFolder(const char* xdgConfigHome, const char* home) {
     if (!home || !*home) return std::nullopt;
-    std::filesystem::path config;
-    if (xdgConfigHome && *xdgConfigHome && std::filesystem::path(xdgConfigHome).is_absolute())
-        config = xdgConfigHome;
-    else
-        config = std::filesystem::path(home) / ".config";
-    std::ifstream file(config / "user-dirs.dirs", std::ios::binary);
+    std::ifstream file(*ConfigFolder(xdgConfigHome, home) / "user-dirs.dirs", std::ios::binary);
     if (file) {
         std::ostringstream text;
         text << file.rdbuf();
