@@ -14,6 +14,7 @@
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
 #include "screen/device.hpp"
+#include "screen/machine.hpp"
 
 namespace pelvorin::replay {
 
@@ -47,7 +48,6 @@ private:
 // the script says nothing). Each new screen a look shows is shown at the time the run has come to.
 class SharedRun {
 public:
-    static constexpr int introLooksPerSecond = 35;
     static constexpr std::chrono::milliseconds usualPause{500};
     // The last screen stays this long.
     static constexpr double finalSeconds = 3;
@@ -57,7 +57,7 @@ public:
 
     bool Wanted() const { return !frameSinks.empty(); }
     double Seconds() const {
-        return static_cast<double>(introLooks_) / introLooksPerSecond +
+        return static_cast<double>(introLooks_) / picturesPerSecond +
                std::chrono::duration<double>(paused_).count();
     }
     // `frame` shown at the run's time, unless it is the screen shown last.
