@@ -1,4 +1,4 @@
-#include "game/turns.hpp"
+#include "game/game.hpp"
 #include "runtime/numeric.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
