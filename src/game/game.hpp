@@ -15,8 +15,8 @@ struct Console;
 inline constexpr Point rodTip{300, 100};
 
 // The speeds from 1 to 10 that make a catch possible; 3 and 7, outside it, count as too fast.
-inline constexpr float kCatchWindowLow = 4;
-inline constexpr float kCatchWindowHigh = 6;
+inline constexpr float catchWindowLow = 4;
+inline constexpr float catchWindowHigh = 6;
 
 struct GameState {
     float fishCount = 0;  // never reset while the game runs
