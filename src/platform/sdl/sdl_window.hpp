@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdl/placing.hpp"
+#include "platform/sdl/placement.hpp"
 #include "platform/sdl/window_plan.hpp"
 #include "platform/window/pacing.hpp"
 #include "screen/display.hpp"
