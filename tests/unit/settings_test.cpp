@@ -63,7 +63,7 @@ Settings Placed(int x, int y) {
     return settings;
 }
 
-Settings Filtered(Filter filter, bool wholeSizes = false) {
+Settings Filtered(PictureFilter filter, bool wholeSizes = false) {
     Settings settings;
     settings.filter = filter;
     settings.wholeSizes = wholeSizes;
@@ -101,10 +101,10 @@ TEST(ParseSettings, WhatEachLineGivesAndWhatIsWrongWithEachBadOne) {
          }(),
          ""},
         {"fullscreen = yes\nfullscreen = no\n", {}, ""},
-        {"filter = nearest\n", Filtered(Filter::Nearest), ""},
-        {"filter = smooth\nwhole-sizes = yes\n", Filtered(Filter::Smooth, true), ""},
+        {"filter = nearest\n", Filtered(PictureFilter::Nearest), ""},
+        {"filter = smooth\nwhole-sizes = yes\n", Filtered(PictureFilter::Smooth, true), ""},
         {"filter = smooth\nfilter = sharp\nwhole-sizes = no\n", {}, ""},
-        {"filter = blur\nwhole-sizes = yes\n", Filtered(Filter::Sharp, true),
+        {"filter = blur\nwhole-sizes = yes\n", Filtered(PictureFilter::Sharp, true),
          "line 1: filter: \"blur\" is not nearest, sharp or smooth"},
         {"filter = Nearest\n", {}, "line 1: filter: \"Nearest\" is not nearest, sharp or smooth"},
         {"filter =\n", {}, "line 1: filter: \"\" is not nearest, sharp or smooth"},
@@ -181,10 +181,11 @@ TEST(ParseSettings, ReadsBackWhatItWrites) {
     all.fullscreen = true;
     all.x = -3;
     all.y = 40;
-    all.filter = Filter::Nearest;
+    all.filter = PictureFilter::Nearest;
     all.wholeSizes = true;
-    for (const Settings& settings : {Settings{}, Full(), Windowed(612, 459), Placed(5, 6),
-                                     Filtered(Filter::Smooth), Filtered(Filter::Sharp, true), all}) {
+    for (const Settings& settings :
+         {Settings{}, Full(), Windowed(612, 459), Placed(5, 6), Filtered(PictureFilter::Smooth),
+          Filtered(PictureFilter::Sharp, true), all}) {
         const std::string text = FormatSettings(settings);
         const ReadSettings read = ParseSettings(text);
         EXPECT_TRUE(read.settings == settings) << text;
@@ -198,7 +199,7 @@ TEST(FormatSettings, WritesThePictureSettingsOnlyWhereThePlayerChangedThem) {
     const std::string plain = FormatSettings(Windowed(800, 600));
     EXPECT_EQ(std::string::npos, plain.find("filter")) << plain;
     EXPECT_EQ(std::string::npos, plain.find("whole-sizes")) << plain;
-    const std::string chosen = FormatSettings(Filtered(Filter::Nearest, true));
+    const std::string chosen = FormatSettings(Filtered(PictureFilter::Nearest, true));
     EXPECT_NE(std::string::npos, chosen.find("\nfilter = nearest\n")) << chosen;
     EXPECT_NE(std::string::npos, chosen.find("\nwhole-sizes = yes\n")) << chosen;
 }

@@ -142,19 +142,19 @@ int MakeTemporary(const std::string& file, std::string& temporary) {
 
 }  // namespace
 
-std::optional<Filter> FilterNamed(std::string_view name) {
-    for (const Filter filter : {Filter::Nearest, Filter::Sharp, Filter::Smooth})
+std::optional<PictureFilter> FilterNamed(std::string_view name) {
+    for (const PictureFilter filter : {PictureFilter::Nearest, PictureFilter::Sharp, PictureFilter::Smooth})
         if (name == NameOf(filter)) return filter;
     return std::nullopt;
 }
 
-std::string_view NameOf(Filter filter) {
+std::string_view NameOf(PictureFilter filter) {
     switch (filter) {
-        case Filter::Nearest:
+        case PictureFilter::Nearest:
             return "nearest";
-        case Filter::Smooth:
+        case PictureFilter::Smooth:
             return "smooth";
-        case Filter::Sharp:
+        case PictureFilter::Sharp:
             break;
     }
     return "sharp";
@@ -203,7 +203,8 @@ std::string FormatSettings(const Settings& settings) {
     if (settings.x && settings.y)
         text += "position = " + std::to_string(*settings.x) + "," + std::to_string(*settings.y) + "\n";
     // What the player wrote in, kept; a default stays unwritten, as it was.
-    if (settings.filter != Filter::Sharp) text += "filter = " + std::string(NameOf(settings.filter)) + "\n";
+    if (settings.filter != PictureFilter::Sharp)
+        text += "filter = " + std::string(NameOf(settings.filter)) + "\n";
     if (settings.wholeSizes) text += "whole-sizes = yes\n";
     return text;
 }
