@@ -243,10 +243,9 @@ VideoWriter::VideoWriter(VideoWriter&&) noexcept = default;
 VideoWriter& VideoWriter::operator=(VideoWriter&&) noexcept = default;
 VideoWriter::~VideoWriter() = default;
 
-std::optional<VideoWriter> VideoWriter::Open(const std::string& path, std::string* error,
-                                             int picturesPerSecond) {
+std::optional<VideoWriter> VideoWriter::Open(const std::string& path, std::string* error, int beat) {
     auto state = std::make_unique<State>();
-    state->picturesPerSecond = std::max(1, picturesPerSecond);
+    state->picturesPerSecond = std::max(1, beat);
     if (const auto failure = state->Start(path)) {
         if (error) *error = *failure;
         return std::nullopt;

@@ -18,9 +18,9 @@ public:
     static constexpr int defaultPicturesPerSecond = picturesPerSecond;
 
     // A new file at `path` (an old one there is replaced) whose pictures stand on a beat of
-    // `picturesPerSecond`. Nothing and a reason in `error` where it cannot be written.
+    // `beat` pictures a second. Nothing and a reason in `error` where it cannot be written.
     static std::optional<VideoWriter> Open(const std::string& path, std::string* error = nullptr,
-                                           int picturesPerSecond = defaultPicturesPerSecond);
+                                           int beat = defaultPicturesPerSecond);
 
     // A writer moved from may only be assigned to or destroyed.
     VideoWriter(VideoWriter&&) noexcept;

@@ -51,12 +51,12 @@ struct Screen {
 
 // A buffer with a margin round the clip rectangle, to see that nothing lands outside it.
 struct GuardedCanvas {
-    GuardedCanvas(int width, int height, int margin)
-        : width(width),
-          height(height),
-          margin(margin),
-          stride(width + 2 * margin),
-          buffer(static_cast<std::size_t>(stride) * (height + 2 * margin), 0) {}
+    GuardedCanvas(int clipWidth, int clipHeight, int guard)
+        : width(clipWidth),
+          height(clipHeight),
+          margin(guard),
+          stride(clipWidth + 2 * guard),
+          buffer(static_cast<std::size_t>(stride) * (clipHeight + 2 * guard), 0) {}
     Canvas canvas() {
         return {buffer.data() + static_cast<std::size_t>(margin) * stride + margin,
                 stride,

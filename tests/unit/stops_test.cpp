@@ -32,8 +32,8 @@ struct ScreenAtEnd {
     TextState text;
 
     // The cells of scene mode show the text's glyphs, lit in whatever colour (blank cells are ' ').
-    ::testing::AssertionResult ShowsText(int row, int column, std::string_view text) const {
-        return TextShows(TextCells(pixels.data(), width, 16), row, column, text, anyInk);
+    ::testing::AssertionResult ShowsText(int row, int column, std::string_view shown) const {
+        return TextShows(TextCells(pixels.data(), width, 16), row, column, shown, anyInk);
     }
     void Take(const Console& console) {
         pixels = console.display.pixels;
