@@ -57,7 +57,6 @@ bool ScriptFeed::Feed(HeadlessHost& host) {
         case Command::Kind::Keys:
             host.PushKeys(command.keys);
             ++keyLines_;
-            lastKeysWait_ = pendingWait_;
             pendingWait_.reset();
             break;
         case Command::Kind::Wait:

@@ -30,8 +30,6 @@ public:
     // The hundredths the script waits before its next key line, from the lines not yet given;
     // nullopt when it says nothing.
     std::optional<int> WaitBeforeUpcoming() const;
-    // The wait before the key line given last; nullopt when the script had none before it.
-    std::optional<int> WaitBeforeLastKeys() const { return lastKeysWait_; }
 
 private:
     bool Feed(HeadlessHost& host);
@@ -42,7 +40,6 @@ private:
     std::size_t next_ = 0;
     int keyLines_ = 0;
     std::optional<int> pendingWait_;  // the waits given since the last key line
-    std::optional<int> lastKeysWait_;
 };
 
 }  // namespace pelvorin::replay

@@ -19,7 +19,8 @@
 namespace pelvorin::replay {
 
 // The pause before a key line (or the closing break): the script's wait before it, in
-// hundredths of a second, or nullopt where it has none; `usual` where it has none.
+// hundredths of a second (nullopt where it has none); else `usual`, but none for keys pressed
+// ahead or looked at in the intro.
 std::chrono::milliseconds PauseBeforeKeys(std::optional<int> waitHundredths, bool ahead, bool intro,
                                           std::chrono::milliseconds usual);
 
