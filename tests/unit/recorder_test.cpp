@@ -53,16 +53,25 @@ public:
     }
 };
 
+// The recorder's stopwatch for a player who never pauses: no wait lines, however slowly a
+// busy machine plays the game.
+std::chrono::steady_clock::time_point StandingStill() {
+    return {};
+}
+
 // The game played from `script` on a watched host, through `wrap` when it is given one.
 Screens Play(const std::string& text, std::string* recording = nullptr) {
     const Script script = ParseScript(text);
     EXPECT_EQ(script.error, "") << text;
     WatchedHost host;
     ScriptFeed feed(script, host, nullptr);
-    Recorder recorder(host, [&](std::string_view line) {
-        if (recording) *recording += std::string(line) + "\n";
-        return true;
-    });
+    Recorder recorder(
+        host,
+        [&](std::string_view line) {
+            if (recording) *recording += std::string(line) + "\n";
+            return true;
+        },
+        StandingStill);
     Console console(recording ? static_cast<Device&>(recorder) : host);
     host.display = &console.display;
     EXPECT_EQ(RunWithStops(console, PlayGame), 0);
@@ -128,11 +137,14 @@ TEST(Recorder, WritesEachLineAsItGoes) {
     ScriptFeed feed(script, host, nullptr);
     std::vector<std::string> lines;
     std::vector<int> looksAtLine;
-    Recorder recorder(host, [&](std::string_view line) {
-        lines.emplace_back(line);
-        looksAtLine.push_back(host.Polls());
-        return true;
-    });
+    Recorder recorder(
+        host,
+        [&](std::string_view line) {
+            lines.emplace_back(line);
+            looksAtLine.push_back(host.Polls());
+            return true;
+        },
+        StandingStill);
     Console console(recorder);
     RunWithStops(console, PlayGame);
     EXPECT_EQ(lines, (std::vector<std::string>{"key Space", "type 90", "key Enter", "key Ctrl+Break"}));

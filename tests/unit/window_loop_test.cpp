@@ -373,6 +373,37 @@ TEST_F(WindowLoopTest, CtrlAltSSavesTheScreenAndItsNoteStaysTwoSecondsEvenAtAPro
     EXPECT_EQ(window.notes.size(), 3u);
 }
 
+// The title tells the pause and the demo, with a screenshot's note after them, and is given
+// again only when it changes.
+TEST_F(WindowLoopTest, TheTitleTellsThePauseAndTheDemoAndTheNoteComesAfterThem) {
+    window.TakeScreenshotsWith([](const Frame&) { return std::string("saved x.png"); });
+    DrawAndPoll();
+    keyboard.paused = true;
+    Poll();
+    Poll();
+    EXPECT_EQ(window.notes, std::vector<std::string>{"paused"});
+    const Time shot = window.now + seconds(1);
+    window.Press(shot, sKey, {}, ctrlAlt);
+    Poll();
+    Poll();  // the note's two seconds
+    EXPECT_EQ(window.notes, (std::vector<std::string>{"paused", "paused, saved x.png", "paused"}));
+    EXPECT_EQ(window.notedAt.back(), shot + noteShown);
+    keyboard.paused = false;
+    Poll();
+    EXPECT_EQ(window.notes.back(), "");
+
+    window.notes.clear();
+    for (const auto& [playing, paused] : {std::pair{true, false},
+                                          {true, false},
+                                          {true, true},
+                                          {true, true},
+                                          {true, false},
+                                          {false, true},
+                                          {false, false}})
+        window.ShowDemo(playing, paused);
+    EXPECT_EQ(window.notes, (std::vector<std::string>{"demo", "demo, paused", "demo", ""}));
+}
+
 TEST_F(WindowLoopTest, WithoutAScreenshotTakerCtrlAltSDoesNothing) {
     DrawAndPoll();
     window.Press(window.now, sKey, {}, ctrlAlt);

@@ -1,19 +1,13 @@
 // The game in its window.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <optional>
 
 #include "apps/desktop/options.hpp"
+#include "apps/desktop/recording_file.hpp"
 #include "apps/desktop/screenshot.hpp"
 #include "apps/desktop/settings.hpp"
 #include "game/game.hpp"
@@ -21,6 +15,7 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/window/screenshot_path.hpp"
 #include "replay/recorder.hpp"
+#include "replay/regular_file.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
@@ -87,65 +82,14 @@ std::string TakeScreenshot(const pelvorin::Frame& frame) {
         Complain(error);
         return error;
     }
-    Say(path->string());
-    return "saved " + pelvorin::HomeShortened(*path, home);
+    // The folder comes from the player's user-dirs.dirs: outside text, shown as any name is.
+    Say(pelvorin::Printable(path->string(), pelvorin::longestShownName));
+    return "saved " + pelvorin::Printable(pelvorin::HomeShortened(*path, home), pelvorin::longestShownName);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The file --record names. It is looked at before the window opens, so that one that cannot be
-// written is refused at once, but emptied or made only once the game has its window: a game
-// that cannot start leaves an older recording as it was.
-class RecordingFile {
-public:
-    explicit RecordingFile(std::string name) : name_(std::move(name)) {}
-    RecordingFile(const RecordingFile&) = delete;
-    RecordingFile& operator=(const RecordingFile&) = delete;
-    ~RecordingFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-
-    // Why the file cannot be written, without changing it; nothing when it can. A file that is
-    // there is opened for writing, and stays open for Begin; a new one needs a folder that
-    // takes it.
-    std::optional<std::string> Check() {
-        fd_ = open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ >= 0) return std::nullopt;
-        if (errno != ENOENT) return Failure();
-        std::string folder = std::filesystem::path(name_).parent_path().string();
-        if (folder.empty()) folder = ".";
-        if (access(folder.c_str(), W_OK | X_OK) != 0) return Failure();
-        return std::nullopt;
-    }
-
-    // The file emptied, or made, for the recording to begin; nullptr where that cannot be done
-    // after all (Failure says why).
-    File Begin() {
-        if (fd_ < 0) {
-            fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-            if (fd_ < 0) return nullptr;
-        } else if (struct stat status{}; fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
-            // Only a plain file is emptied: a pipe or a terminal is written to as it is.
-            if (ftruncate(fd_, 0) != 0) return nullptr;
-        }
-        File file(fdopen(fd_, "w"));
-        if (file) fd_ = -1;  // closed with the file from now on
-        return file;
-    }
-
-    // What went wrong, from errno, in one line.
-    std::string Failure() const {
-        return "cannot write the recording " + pelvorin::Printable(name_, pelvorin::longestShownName) + ": " +
-               std::strerror(errno);
-    }
-
-private:
-    std::string name_;
-    int fd_ = -1;
-};
+// A recording that stopped is told in the title for longer than a screenshot: a game played
+// on may be a game the player thinks is being kept.
+constexpr std::chrono::seconds recordingNoteShown{10};
 
 }  // namespace
 
@@ -175,7 +119,7 @@ int main(int argc, char* argv[]) {
             return pelvorin::badCommandLineStatus;
         }
     }
-    std::optional<RecordingFile> recordingFile;
+    std::optional<pelvorin::RecordingFile> recordingFile;
     if (options.record) {
         recordingFile.emplace(*options.record);
         if (auto failure = recordingFile->Check()) {
@@ -190,29 +134,24 @@ int main(int argc, char* argv[]) {
         Complain(*failure);
         return 1;
     }
-    // Each line reaches the file as it is written: a game that ends any way at all leaves
-    // its recording up to there.
-    File recording;
-    bool recordingWritten = true;
+    // Each line reaches the file as it is written: a game that ends any way at all leaves its
+    // recording up to there. One the disk cannot take ends the recording, which is said once
+    // (the recorder writes nothing after a line that failed), and the game plays on.
     const auto writeLine = [&](std::string_view line) {
-        const bool written =
-            // Written by its length, which no int has to hold: a line of any length, whole.
-            std::fwrite(line.data(), 1, line.size(), recording.get()) == line.size() &&
-            std::fputc('\n', recording.get()) != EOF && std::fflush(recording.get()) == 0;
-        if (!written && recordingWritten) Complain(recordingFile->Failure());
-        recordingWritten = recordingWritten && written;
-        return written;
+        if (recordingFile->WriteLine(line)) return true;
+        Complain(recordingFile->Fault());
+        host.ShowNote(recordingFile->Note(), recordingNoteShown);
+        return false;
     };
+    std::optional<pelvorin::replay::Recorder> recorder;
     if (recordingFile) {
-        recording = recordingFile->Begin();
-        if (!recording) {
-            Complain(recordingFile->Failure());
+        if (auto failure = recordingFile->Begin()) {
+            Complain(*failure);
             return 1;
         }
-        if (!writeLine("# " + pelvorin::replay::RecordingHeader(pelvorin::VersionText()))) return 1;
+        if (writeLine("# " + pelvorin::replay::RecordingHeader(pelvorin::VersionText())))
+            recorder.emplace(host, writeLine);
     }
-    std::optional<pelvorin::replay::Recorder> recorder;
-    if (recording) recorder.emplace(host, writeLine);
     std::optional<pelvorin::replay::DemoPlayer> player;
     if (options.play) player.emplace(host, demo, pelvorin::replay::DemoPlayer::keyInterval, options.speed);
     pelvorin::Device& device = recorder ? static_cast<pelvorin::Device&>(*recorder)
@@ -222,10 +161,11 @@ int main(int argc, char* argv[]) {
     if (player) player->ShowAtTheEnd(console.display);
     const int status = pelvorin::RunWithStops(console, pelvorin::PlayGame);
     const pelvorin::Settings remembered = Remembered(read.settings, host.Left());
-    if (remembered != read.settings) {
+    // A file that could not be read whole has been said of already, and is left as it is.
+    if (remembered != read.settings && read.mayRewrite) {
         if (!file)
             Complain("the settings are not kept: HOME is not set, nor XDG_CONFIG_HOME to an absolute folder");
-        else if (auto failure = pelvorin::SaveSettings(*file, remembered))
+        else if (auto failure = pelvorin::SaveSettings(*file, remembered, read.settings))
             Complain(*failure);
     }
     return status;

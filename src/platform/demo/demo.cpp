@@ -24,6 +24,7 @@ std::chrono::milliseconds DemoPlayer::Quiet(const Frame& frame) const {
 
 void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
     if (stopped_) return;
+    window_.ShowDemo(true, keyboard.paused);
     window_.WakeWithin(Quiet(frame));
     window_.Poll(frame, playerKeys_);
     if (PlayerPressed()) {
@@ -40,9 +41,12 @@ void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
 
 void DemoPlayer::RestoreStartMode() {
     if (!stopped_ && display_) {
+        // The demo is over; its last screen stays until a key.
+        window_.ShowDemo(false, false);
         // The stop texts were written after the game's last look: shown now.
         Display shown = *display_;
         ++shown.version;
+        window_.DemoOver();
         while (!PlayerPressed()) window_.Poll(shown.View(), playerKeys_);
     }
     window_.RestoreStartMode();

@@ -129,8 +129,9 @@ std::string NoWindow() {
         failure += "DISPLAY is not set";
     if (waylandUnfit) return failure + "; " + *waylandUnfit;
     if (const auto tooLong = WaylandSocketTooLong()) return failure + ", " + *tooLong;
-    if (wayland && *wayland) failure += std::string(", nor the Wayland display ") + wayland;
-    return failure + " (" + SDL_GetError() + ")";
+    if (wayland && *wayland) return failure + ", nor the Wayland display " + wayland;
+    // SDL's own words here only list the drivers it tried ("x11,KMSDRM not available").
+    return failure + (x11 && *x11 ? "" : ", nor WAYLAND_DISPLAY: there is no display to show it on");
 }
 
 }  // namespace pelvorin

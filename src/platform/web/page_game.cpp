@@ -8,9 +8,10 @@ namespace pelvorin {
 namespace {
 
 // The page's side, in page.js: Module.page.
-// The length in bytes of the demo's script as UTF-8; -1 for a game to play, not a demo.
-EM_JS(int, PageDemoLength, (), { return Module.page.demo == null ? -1 : lengthBytesUTF8(Module.page.demo); });
-EM_JS(void, PageDemoInto, (char* buffer, int size), { stringToUTF8(Module.page.demo, buffer, size); });
+// The length of the demo's script, its bytes as the file or the link held them (a Uint8Array);
+// -1 for a game to play, not a demo.
+EM_JS(int, PageDemoLength, (), { return Module.page.demo == null ? -1 : Module.page.demo.length; });
+EM_JS(void, PageDemoInto, (char* buffer), { HEAPU8.set(Module.page.demo, buffer); });
 EM_JS(void, PageRefused, (const char* why), { Module.page.refused(UTF8ToString(why)); });
 EM_JS(void, PageRecorded, (const char* line, int length),
       { Module.page.recorded(UTF8ToString(line, length)); });
@@ -20,9 +21,8 @@ EM_JS(void, PageRecorded, (const char* line, int length),
 std::optional<std::string> DemoFromPage() {
     const int length = PageDemoLength();
     if (length < 0) return std::nullopt;
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    PageDemoInto(text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
+    std::string text(static_cast<std::size_t>(length), '\0');
+    if (length > 0) PageDemoInto(text.data());
     return text;
 }
 
