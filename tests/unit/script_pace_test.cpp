@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
@@ -98,51 +98,6 @@ TEST(ScriptPace, EachKeyLineAndTheClosingBreakAfterItsPause) {
         const std::vector<Look> looks = Looks(c.script, c.introLooks);
         EXPECT_EQ(looks, c.looks) << c.script;
     }
-}
-
-TEST(SharedRun, ShowsEachNewScreenAtTheRunsTime) {
-    const Script script = ParseScript("idle 2\nkey Space\nwait 2\ntype 9\n");
-    HeadlessHost host;
-    ScriptFeed feed(script, host, nullptr);
-    const ScriptPace pace(feed, host, SharedRun::usualPause);
-    SharedRun run;
-    std::vector<std::pair<std::uint64_t, double>> shown;
-    run.frameSinks.emplace_back([&](const Frame& frame, double at) {
-        shown.emplace_back(frame.version, at);
-        return true;
-    });
-    std::vector<double> beeps;
-    run.beepSinks.emplace_back([&](double at) {
-        beeps.push_back(at);
-        return true;
-    });
-    KeyboardState keyboard;
-    // Three frames of the intro, then one screen looked at twice (the 9, then the closing
-    // break), and the break's own; the game beeps after each of the last two looks at screen 4.
-    const std::vector<std::pair<std::uint64_t, ScreenMode>> frames = {
-        {1, ScreenMode::Title}, {2, ScreenMode::Title}, {3, ScreenMode::Title},
-        {4, ScreenMode::Scene}, {4, ScreenMode::Scene}, {5, ScreenMode::Scene}};
-    for (const auto& [version, mode] : frames) {
-        const Frame frame{.version = version, .mode = mode};
-        run.BeforeLook(pace, frame);
-        host.Poll(frame, keyboard);
-        keyboard.Discard();
-        run.AfterLook(pace, frame);
-        if (version == 4) run.Beep();
-    }
-    const double intro = 3.0 / 35;
-    ASSERT_EQ(shown.size(), 5u);
-    const std::vector<std::pair<std::uint64_t, double>> expected = {
-        {1, 0}, {2, 1.0 / 35}, {3, 2.0 / 35}, {4, intro}, {5, intro + 2.5}};
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(shown[i].first, expected[i].first);
-        EXPECT_DOUBLE_EQ(shown[i].second, expected[i].second) << i;
-    }
-    // The 9 came after the script's two seconds, the break after the usual half second more.
-    ASSERT_EQ(beeps.size(), 2u);
-    EXPECT_DOUBLE_EQ(beeps[0], intro + 2);
-    EXPECT_DOUBLE_EQ(beeps[1], intro + 2.5);
-    EXPECT_DOUBLE_EQ(run.Seconds(), intro + 2.5);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -36,6 +38,7 @@
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "screen/machine.hpp"
 #include "screen/stops.hpp"
 #include "snapshot/snapshot.hpp"
 #include "snapshot/snapshot_folder.hpp"
@@ -50,19 +53,63 @@ namespace {
 
 using namespace pelvorin;
 
+// The run as a shared GIF or video shows it: each new screen a poll shows, at the time the
+// run has come to. The intro's looks are its frames, a beat each (picturesPerSecond); at a
+// prompt time stands still but for the player's pause before each key line and before the
+// break that ends a script (ScriptPace's: the script's wait, or half a second where it has
+// none). The last screen stays finalSeconds.
+class SharedRun {
+public:
+    static constexpr std::chrono::milliseconds usualPause{500};
+    static constexpr double finalSeconds = 3;
+
+    std::vector<std::function<bool(const Frame&, double)>> frameSinks;
+    std::vector<std::function<bool(double)>> beepSinks;
+
+    bool Wanted() const { return !frameSinks.empty(); }
+    double Seconds() const {
+        return static_cast<double>(introPolls_) / picturesPerSecond +
+               std::chrono::duration<double>(paused_).count();
+    }
+    void Show(const Frame& frame) {
+        if (frame.version == shownVersion_ && shownAny_) return;
+        shownVersion_ = frame.version;
+        shownAny_ = true;
+        // A writer that failed tells why when it is finished.
+        for (const auto& sink : frameSinks) sink(frame, Seconds());
+    }
+    void Beep() {
+        for (const auto& sink : beepSinks) sink(Seconds());
+    }
+    // After a poll at `frame`: `handed` when it handed the game a key line or the closing
+    // break, `pause` the player's pause before it.
+    void Polled(const Frame& frame, bool handed, std::chrono::milliseconds pause) {
+        if (frame.mode == ScreenMode::Title) ++introPolls_;
+        if (handed) paused_ += pause;
+    }
+
+private:
+    long long introPolls_ = 0;
+    std::chrono::milliseconds paused_{0};
+    std::uint64_t shownVersion_ = 0;
+    bool shownAny_ = false;
+};
+
 // The headless host, with a look at the screen just before the common end puts the start-up
 // display back: the stop texts are on it then. A shared run sees every poll and beep.
 class ReplayHost : public HeadlessHost {
 public:
     std::function<void()> beforeRestore;
-    replay::SharedRun* shared = nullptr;
+    SharedRun* shared = nullptr;
     const replay::ScriptPace* pace = nullptr;
 
     void Poll(const Frame& frame, KeyboardState& keyboard) override {
         if (!shared || !pace) return HeadlessHost::Poll(frame, keyboard);
-        shared->BeforeLook(*pace, frame);
+        shared->Show(frame);
+        const std::chrono::milliseconds pause = pace->PauseBeforeLook(frame);
+        const std::int64_t handed = pace->Handed();
         HeadlessHost::Poll(frame, keyboard);
-        shared->AfterLook(*pace, frame);
+        shared->Polled(frame, pace->Handed() != handed, pause);
     }
     void Beep() override {
         HeadlessHost::Beep();
@@ -256,7 +303,7 @@ int main(int argc, char** argv) {
     }
 
     ReplayHost host;
-    replay::SharedRun shared;
+    SharedRun shared;
     // The files are made before the game starts, so that one that cannot be written is told at once.
 #ifdef PELVORIN_GIF
     std::optional<GifWriter> gif;
@@ -309,7 +356,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         lineOpen = bytes.back() != '\n';
     });
-    const replay::ScriptPace pace(feed, host, replay::SharedRun::usualPause);
+    const replay::ScriptPace pace(feed, host, SharedRun::usualPause);
     if (shared.Wanted()) {
         host.shared = &shared;
         host.pace = &pace;
@@ -335,7 +382,7 @@ int main(int argc, char** argv) {
     // The shell's prompt starts a line of its own, after "*Break*".
     if (lineOpen && StandardOutputIsATerminal()) std::fputc('\n', stdout);
     if (countBeeps) std::fprintf(stderr, "beeps: %" PRId64 "\n", host.Beeps());
-    const double end = shared.Seconds() + replay::SharedRun::finalSeconds;
+    const double end = shared.Seconds() + SharedRun::finalSeconds;
 #ifdef PELVORIN_GIF
     snapsWritten = FinishWriter("--gif", gif, end) && snapsWritten;
 #endif

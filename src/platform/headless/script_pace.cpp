@@ -17,27 +17,4 @@ std::chrono::milliseconds ScriptPace::PauseBeforeLook(const Frame& frame) const 
                            frame.mode == ScreenMode::Title, usual_);
 }
 
-void SharedRun::Show(const Frame& frame) {
-    if (frame.version == shownVersion_ && shownAny_) return;
-    shownVersion_ = frame.version;
-    shownAny_ = true;
-    // A writer that failed tells why when it is finished.
-    for (const auto& sink : frameSinks) sink(frame, Seconds());
-}
-
-void SharedRun::Beep() {
-    for (const auto& sink : beepSinks) sink(Seconds());
-}
-
-void SharedRun::BeforeLook(const ScriptPace& pace, const Frame& frame) {
-    Show(frame);
-    pauseBefore_ = pace.PauseBeforeLook(frame);
-    handedBefore_ = pace.Handed();
-}
-
-void SharedRun::AfterLook(const ScriptPace& pace, const Frame& frame) {
-    if (frame.mode == ScreenMode::Title) ++introLooks_;
-    if (pace.Handed() != handedBefore_) paused_ += pauseBefore_;
-}
-
 }  // namespace pelvorin::replay

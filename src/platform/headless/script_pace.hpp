@@ -7,14 +7,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <vector>
 
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
 #include "screen/device.hpp"
-#include "screen/machine.hpp"
 
 namespace pelvorin::replay {
 
@@ -42,39 +39,6 @@ private:
     const ScriptFeed& feed_;
     const HeadlessHost& host_;
     std::chrono::milliseconds usual_;
-};
-
-// A run's time as a shared GIF or video shows it: the intro's looks are its frames, 35 a second;
-// at a prompt time stands still but for the player's pauses (ScriptPace's, half a second where
-// the script says nothing). Each new screen a look shows is shown at the time the run has come to.
-class SharedRun {
-public:
-    static constexpr std::chrono::milliseconds usualPause{500};
-    // The last screen stays this long.
-    static constexpr double finalSeconds = 3;
-
-    std::vector<std::function<bool(const Frame&, double)>> frameSinks;
-    std::vector<std::function<bool(double)>> beepSinks;
-
-    bool Wanted() const { return !frameSinks.empty(); }
-    double Seconds() const {
-        return static_cast<double>(introLooks_) / picturesPerSecond +
-               std::chrono::duration<double>(paused_).count();
-    }
-    // `frame` shown at the run's time, unless it is the screen shown last.
-    void Show(const Frame& frame);
-    void Beep();
-    // Around each look of the game at the host that `pace` follows.
-    void BeforeLook(const ScriptPace& pace, const Frame& frame);
-    void AfterLook(const ScriptPace& pace, const Frame& frame);
-
-private:
-    std::int64_t introLooks_ = 0;
-    std::chrono::milliseconds paused_{0};
-    std::chrono::milliseconds pauseBefore_{0};
-    std::int64_t handedBefore_ = 0;
-    std::uint64_t shownVersion_ = 0;
-    bool shownAny_ = false;
 };
 
 }  // namespace pelvorin::replay
