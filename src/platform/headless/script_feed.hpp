@@ -23,16 +23,13 @@ public:
     ScriptFeed(const ScriptFeed&) = delete;
     ScriptFeed& operator=(const ScriptFeed&) = delete;
 
-    // The next command that gives the game anything (keys or idle looks), nullptr at the end;
-    // `afterIdle` tells whether idle looks came just before it.
-    const Command* Upcoming(bool* afterIdle = nullptr) const;
+    // The next command that gives the game anything (keys or idle looks), nullptr at the end.
+    const Command* Upcoming() const;
     // How many key lines have been handed to the host so far.
     int KeyLinesGiven() const { return keyLines_; }
     // The hundredths the script waits before its next key line, from the lines not yet given;
     // nullopt when it says nothing.
     std::optional<int> WaitBeforeUpcoming() const;
-    // The wait before the key line given last; nullopt when the script had none before it.
-    std::optional<int> WaitBeforeLastKeys() const { return lastKeysWait_; }
 
 private:
     bool Feed(HeadlessHost& host);
@@ -43,7 +40,6 @@ private:
     std::size_t next_ = 0;
     int keyLines_ = 0;
     std::optional<int> pendingWait_;  // the waits given since the last key line
-    std::optional<int> lastKeysWait_;
 };
 
 }  // namespace pelvorin::replay
