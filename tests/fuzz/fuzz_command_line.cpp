@@ -69,6 +69,8 @@ std::optional<int> ScaleOf(std::string_view text) {
 std::optional<Options> Reading(const std::vector<std::string>& arguments) {
     Options options;
     bool others = false, speedGiven = false;
+    // Each option once, but --help and --version, which change nothing the second time.
+    std::vector<std::string_view> given;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (argument == "--") {
@@ -113,6 +115,10 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
             return std::nullopt;
         }
         const std::string_view option = match->name;
+        if (option != "help" && option != "version" &&
+            std::find(given.begin(), given.end(), option) != given.end())
+            return std::nullopt;
+        given.push_back(option);
         if (option == "fullscreen") options.fullscreen = true;
         if (option == "window") options.fullscreen = false;
         if (option == "no-sound") options.sound = false;
@@ -145,7 +151,12 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
             if (!options.scale) return std::nullopt;
         }
     }
-    if (others || (options.record && options.play) || (speedGiven && !options.play)) return std::nullopt;
+    const auto wasGiven = [&given](std::string_view option) {
+        return std::find(given.begin(), given.end(), option) != given.end();
+    };
+    if (others || (options.record && options.play) || (speedGiven && !options.play) ||
+        (wasGiven("fullscreen") && wasGiven("window")))
+        return std::nullopt;
     return options;
 }
 
