@@ -1,4 +1,5 @@
-// pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--video FILE]:
+// pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--gif-once]
+//                 [--video FILE] [--scale 1|2] [--from POINT] [--to POINT] [--whole]:
 // plays the whole game on the headless host, with the player's keys, pauses, clock and
 // snapshots taken from a script (see src/replay/script.hpp).
 // --snap-dir DIR: the folder the script's snapshots go into (the current one otherwise); a
@@ -6,9 +7,10 @@
 // --final FILE: a snapshot as the run ends, wherever the user says.
 // --beeps: the game's beeps cannot be heard here, so their number goes to standard error at
 // the end, as "beeps: N".
-// --gif FILE, --video FILE: the whole run as an animated GIF, or a WebM video with the beeps,
-// wherever the user says (see SharedRun for its times); refused where the program was built
-// without the writer's libraries.
+// --gif FILE, --video FILE: the run as an animated GIF (looping, or played once with
+// --gif-once), or a video with the beeps whose kind FILE's extension picks (.mp4, .webm, .mkv),
+// wherever the user says (see SharedRun for its times and its cut: --from, --to, --whole);
+// refused where the program was built without the writer's libraries.
 // -h, --help and -V, --version: the options, or the version, on standard output; nothing played.
 #include <cinttypes>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/stops.hpp"
+#include "apps/replay/shared_run.hpp"
 #include "snapshot/snapshot.hpp"
 #include "snapshot/snapshot_folder.hpp"
 #ifdef PELVORIN_GIF
@@ -39,92 +42,9 @@ namespace {
 
 using namespace pelvorin;
 
-// The run as a shared GIF or video shows it: each new screen a poll shows, at the time the
-// run has come to. The intro's looks are its frames, 1/35 s each; at a prompt time stands
-// still but for the player's pause before each key line: the script's wait, or half a second
-// where it has none (none before keys pressed ahead, nor in the intro), and the same before
-// the break that ends a script. The last screen stays finalSeconds.
-class SharedRun {
-public:
-    static constexpr int introPollsPerSecond = 35;
-    static constexpr int defaultWaitHundredths = 50;
-    static constexpr double finalSeconds = 3;
-
-    std::vector<std::function<bool(const Frame&, double)>> frameSinks;
-    std::vector<std::function<bool(double)>> beepSinks;
-
-    bool Wanted() const { return !frameSinks.empty(); }
-    double Seconds() const {
-        return static_cast<double>(introPolls_) / introPollsPerSecond +
-               static_cast<double>(pausedHundredths_) / 100;
-    }
-    void Show(const Frame& frame) {
-        if (frame.version == shownVersion_ && shownAny_) return;
-        shownVersion_ = frame.version;
-        shownAny_ = true;
-        // A writer that failed tells why when it is finished.
-        for (const auto& sink : frameSinks) sink(frame, Seconds());
-    }
-    void Beep() {
-        for (const auto& sink : beepSinks) sink(Seconds());
-    }
-    // After a poll at `frame`: `keyLine` when the feed gave it a key line, `breakPressed` when
-    // the host pressed the closing break; `ahead` for keys pressed ahead; `wait` the script's.
-    void Polled(const Frame& frame, bool keyLine, bool breakPressed, bool ahead, std::optional<int> wait) {
-        const bool intro = frame.mode == ScreenMode::Title;
-        if (intro) ++introPolls_;
-        if (!keyLine && !breakPressed) return;
-        if (wait)
-            pausedHundredths_ += *wait;
-        else if (!intro && !ahead)
-            pausedHundredths_ += defaultWaitHundredths;
-    }
-
-private:
-    long long introPolls_ = 0;
-    long long pausedHundredths_ = 0;
-    std::uint64_t shownVersion_ = 0;
-    bool shownAny_ = false;
-};
-
-// The headless host, with a look at the screen just before the common end puts the start-up
-// display back: the stop texts are on it then. A shared run sees every poll and beep.
-class ReplayHost : public HeadlessHost {
-public:
-    std::function<void()> beforeRestore;
-    SharedRun* shared = nullptr;
-    const replay::ScriptFeed* feed = nullptr;
-
-    void Poll(const Frame& frame, KeyboardState& keyboard) override {
-        if (!shared || !feed) return HeadlessHost::Poll(frame, keyboard);
-        shared->Show(frame);
-        const replay::Command* upcoming = feed->Upcoming();
-        const bool ahead = upcoming && upcoming->ahead;
-        const int given = feed->KeyLinesGiven();
-        const bool exhausted = Exhausted();
-        HeadlessHost::Poll(frame, keyboard);
-        const bool keyLine = feed->KeyLinesGiven() != given;
-        const bool breakPressed = !exhausted && Exhausted();
-        // Before the closing break the whole script has been given: its last waits are the feed's.
-        std::optional<int> wait;
-        if (keyLine)
-            wait = feed->WaitBeforeLastKeys();
-        else if (breakPressed)
-            wait = feed->WaitBeforeUpcoming();
-        shared->Polled(frame, keyLine, breakPressed, ahead && keyLine, wait);
-    }
-    void Beep() override {
-        HeadlessHost::Beep();
-        if (shared) shared->Beep();
-    }
-    void RestoreStartMode() override {
-        if (beforeRestore) beforeRestore();
-        HeadlessHost::RestoreStartMode();
-    }
-};
-
 constexpr const char* usageLine =
-    "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--video FILE]\n";
+    "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--gif-once]\n"
+    "                       [--video FILE] [--scale 1|2] [--from POINT] [--to POINT] [--whole]\n";
 
 int Usage() {
     std::fputs(usageLine, stderr);
@@ -141,8 +61,14 @@ int Help() {
         "  --final FILE    write a snapshot (PNG) as the run ends\n"
         "  --snap-dir DIR  the folder the script's snapshots go into (the current one otherwise)\n"
         "  --beeps         write the number of beeps to standard error at the end\n"
-        "  --gif FILE      write the whole run as an animated GIF\n"
-        "  --video FILE    write the whole run as a WebM video, with the beeps\n"
+        "  --gif FILE      write the run as an animated GIF that loops\n"
+        "  --gif-once      the GIF plays once and stays on its last frame\n"
+        "  --video FILE    write the run as a video with the beeps: FILE.mp4 (H.264, AAC),\n"
+        "                  FILE.webm (VP9, Opus) or FILE.mkv (lossless VP9, Opus)\n"
+        "  --scale 1|2     the video at 640 x 480 or (the default) 1280 x 960\n"
+        "  --from POINT    the clips start at POINT: seconds of the run, or intro-end\n"
+        "  --to POINT      the clips end at POINT: seconds, intro-end or end\n"
+        "  --whole         the whole run; by default a clip keeps the intro's last 5 s\n"
         "  -h, --help      show this help and exit\n"
         "  -V, --version   show the version and exit\n"
         "\n"
@@ -160,33 +86,17 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "pelvorin-replay: %s\n", message.c_str());
 }
 
-// A writer for the file an option names; nothing, said on standard error, where it cannot be made.
-template <typename Writer>
-std::optional<Writer> OpenWriter(const std::string& option, const std::string& path) {
-    std::string error;
-    std::optional<Writer> writer = Writer::Open(path, &error);
-    if (!writer) Complain(option + ": " + error);
-    return writer;
-}
-
-// The writer finished at `seconds`; false, said on standard error, where it could not be written.
-template <typename Writer>
-bool FinishWriter(const std::string& option, std::optional<Writer>& writer, double seconds) {
-    std::string error;
-    if (!writer || writer->Finish(seconds, &error)) return true;
-    Complain(option + ": " + error);
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptPath, finalPath, snapDir = ".", gifPath, videoPath;
-    bool countBeeps = false;
+    std::string scriptPath, finalPath, snapDir = ".", gifPath, videoPath, scaleText;
+    std::optional<std::string> fromText, toText;
+    bool countBeeps = false, gifOnce = false, whole = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const bool valued =
-            argument == "--final" || argument == "--snap-dir" || argument == "--gif" || argument == "--video";
+        const bool valued = argument == "--final" || argument == "--snap-dir" || argument == "--gif" ||
+                            argument == "--video" || argument == "--scale" || argument == "--from" ||
+                            argument == "--to";
         if (valued && (i + 1 == argc || argv[i + 1][0] == '\0')) return Usage();
         if (argument == "-h" || argument == "--help")
             return Help();
@@ -200,6 +110,16 @@ int main(int argc, char** argv) {
             videoPath = argv[++i];
         else if (argument == "--snap-dir")
             snapDir = argv[++i];
+        else if (argument == "--scale")
+            scaleText = argv[++i];
+        else if (argument == "--from")
+            fromText = argv[++i];
+        else if (argument == "--to")
+            toText = argv[++i];
+        else if (argument == "--gif-once")
+            gifOnce = true;
+        else if (argument == "--whole")
+            whole = true;
         else if (argument == "--beeps")
             countBeeps = true;
         else if (scriptPath.empty() && !argument.empty() && !argument.starts_with("--"))
@@ -208,6 +128,31 @@ int main(int argc, char** argv) {
             return Usage();
     }
     if (scriptPath.empty()) return Usage();
+    // The clip's choices, checked before anything runs.
+    const auto refuse = [](const std::string& message) {
+        Complain(message);
+        return 2;
+    };
+    const bool clips = !gifPath.empty() || !videoPath.empty();
+    if (!clips && (fromText || toText || whole)) return refuse("--from, --to and --whole cut a --gif or --video clip");
+    if (gifOnce && gifPath.empty()) return refuse("--gif-once is for a --gif clip");
+    if (!scaleText.empty() && videoPath.empty()) return refuse("--scale is for a --video clip");
+    if (whole && (fromText || toText)) return refuse("--whole keeps the whole run: no --from or --to with it");
+    std::optional<ClipPoint> from, to;
+    if (fromText && (!(from = ParseClipPoint(*fromText)) || from->kind == ClipPoint::Kind::End))
+        return refuse("--from \"" + Printable(*fromText) + "\": not seconds of the run (12.5) or intro-end");
+    if (toText && !(to = ParseClipPoint(*toText)))
+        return refuse("--to \"" + Printable(*toText) + "\": not seconds of the run (12.5), intro-end or end");
+    if (from && to && from->kind == ClipPoint::Kind::Seconds && to->kind == ClipPoint::Kind::Seconds &&
+        to->seconds <= from->seconds)
+        return refuse("--to " + Printable(*toText) + " is not after --from " + Printable(*fromText));
+    if (whole) from = ClipPoint{ClipPoint::Kind::Seconds, 0};
+    int scale = 2;
+    if (!scaleText.empty()) {
+        if (scaleText != "1" && scaleText != "2")
+            return refuse("--scale \"" + Printable(scaleText) + "\": 1 (640 x 480) or 2 (1280 x 960)");
+        scale = scaleText[0] - '0';
+    }
 #ifndef PELVORIN_GIF
     if (!gifPath.empty()) {
         Complain("--gif: this pelvorin-replay was built without giflib");
@@ -219,6 +164,12 @@ int main(int argc, char** argv) {
         Complain("--video: this pelvorin-replay was built without FFmpeg's libraries");
         return 2;
     }
+    (void)scale;
+#else
+    const std::optional<ClipFormat> videoFormat = ClipFormatOf(videoPath);
+    if (!videoPath.empty() && !videoFormat)
+        return refuse("--video " + replay::ShownPath(videoPath) +
+                      ": the name ends in .mp4 (H.264), .webm (VP9) or .mkv (lossless VP9), which picks the kind");
 #endif
 
     const replay::Script script = replay::LoadScript(scriptPath);
@@ -247,21 +198,27 @@ int main(int argc, char** argv) {
 
     ReplayHost host;
     SharedRun shared;
+    shared.Cut(from, to);
+    shared.say = Complain;
     // The files are made before the game starts, so that one that cannot be written is told at once.
 #ifdef PELVORIN_GIF
-    std::optional<GifWriter> gif;
-    if (!gifPath.empty() && !(gif = OpenWriter<GifWriter>("--gif", gifPath))) return 1;
-    if (gif)
-        shared.frameSinks.emplace_back(
-            [&](const Frame& frame, double at) { return gif->AddFrame(frame, at); });
+    if (!gifPath.empty()) {
+        std::string error;
+        std::optional<GifWriter> gif = GifWriter::Open(gifPath, &error);
+        if (!gif) return Complain("--gif: " + error), 1;
+        if (gifOnce) gif->PlayOnce();
+        shared.Add("--gif", std::make_unique<WriterSink<GifWriter>>(std::move(*gif)));
+    }
 #endif
 #ifdef PELVORIN_VIDEO
-    std::optional<VideoWriter> video;
-    if (!videoPath.empty() && !(video = OpenWriter<VideoWriter>("--video", videoPath))) return 1;
-    if (video) {
-        shared.frameSinks.emplace_back(
-            [&](const Frame& frame, double at) { return video->AddFrame(frame, at); });
-        shared.beepSinks.emplace_back([&](double at) { return video->AddBeep(at); });
+    if (!videoPath.empty()) {
+        std::string error;
+        VideoWriter::Settings settings;
+        settings.format = *videoFormat;
+        settings.scale = scale;
+        std::optional<VideoWriter> video = VideoWriter::Open(videoPath, settings, &error);
+        if (!video) return Complain("--video: " + error), 1;
+        shared.Add("--video", std::make_unique<WriterSink<VideoWriter>>(std::move(*video)));
     }
 #endif
     Console console(host);
@@ -307,14 +264,7 @@ int main(int argc, char** argv) {
     // The shell's prompt starts a line of its own, after "*Break*".
     if (lineOpen && StandardOutputIsATerminal()) std::fputc('\n', stdout);
     if (countBeeps) std::fprintf(stderr, "beeps: %" PRId64 "\n", host.Beeps());
-    const double end = shared.Seconds() + SharedRun::finalSeconds;
-#ifdef PELVORIN_GIF
-    snapsWritten = FinishWriter("--gif", gif, end) && snapsWritten;
-#endif
-#ifdef PELVORIN_VIDEO
-    snapsWritten = FinishWriter("--video", video, end) && snapsWritten;
-#endif
-    (void)end;
+    if (shared.Wanted() && !shared.Finish()) snapsWritten = false;
     if (!snapsWritten) return 1;
     return status;
 }

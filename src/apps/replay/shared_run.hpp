@@ -1,0 +1,155 @@
+// The run as a shared clip (an animated GIF, a video) shows it: each new screen a poll shows, at
+// the time the run has come to. The intro's looks are its frames, 1/35 s each; at a prompt time
+// stands still but for the player's pause before each key line: the script's wait, or half a
+// second where it has none (none before keys pressed ahead, nor in the intro), and the same
+// before the break that ends a script. The last screen stays finalSeconds.
+//
+// A clip is a cut of that recording, from a point to a point: by default from 5 s before the
+// intro ends (the tunnel costs the most to store, and says the least) to the end. And a clip has
+// limits of its own, whatever the script: a file of at most clipBytesLimit, and at most
+// clipEncodingSecondsLimit spent making the run's clips. A clip that reaches one ends there,
+// as a whole, shorter file, and says so.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/headless_host.hpp"
+#include "platform/headless/script_feed.hpp"
+#include "screen/display.hpp"
+
+namespace pelvorin {
+
+// The limits of a shared run, for each clip's file and for the time all of its clips take.
+inline constexpr std::uint64_t clipBytesLimit = std::uint64_t{48} << 20;  // 48 MiB
+inline constexpr double clipEncodingSecondsLimit = 10;
+
+// A point of the recording: seconds from its start, or where the intro ends (the first key), or
+// its end.
+struct ClipPoint {
+    enum class Kind { Seconds, IntroEnd, End } kind = Kind::Seconds;
+    double seconds = 0;
+};
+// "12.5", "intro-end" or "end"; nothing for anything else (a number is at most an hour's
+// worth past the longest recording, in decimal).
+std::optional<ClipPoint> ParseClipPoint(std::string_view text);
+
+// What a clip writer does, whatever its kind.
+class ClipSink {
+public:
+    virtual ~ClipSink() = default;
+    virtual void Describe(const std::string& comment) = 0;
+    virtual bool AddFrame(const Frame& frame, double seconds) = 0;
+    virtual bool AddBeep(double) { return true; }
+    virtual bool Finish(double seconds, std::string* error) = 0;
+    virtual std::uint64_t Bytes() const = 0;
+};
+
+// Any writer with those calls as a sink.
+template <typename Writer>
+class WriterSink : public ClipSink {
+public:
+    explicit WriterSink(Writer writer) : writer_(std::move(writer)) {}
+    void Describe(const std::string& comment) override { writer_.Describe(comment); }
+    bool AddFrame(const Frame& frame, double seconds) override { return writer_.AddFrame(frame, seconds); }
+    bool AddBeep(double seconds) override {
+        if constexpr (requires { writer_.AddBeep(seconds); })
+            return writer_.AddBeep(seconds);
+        else
+            return true;
+    }
+    bool Finish(double seconds, std::string* error) override { return writer_.Finish(seconds, error); }
+    std::uint64_t Bytes() const override { return writer_.Bytes(); }
+
+private:
+    Writer writer_;
+};
+
+class SharedRun {
+public:
+    static constexpr int introPollsPerSecond = 35;
+    static constexpr int defaultWaitHundredths = 50;
+    static constexpr double finalSeconds = 3;
+    // The intro a clip keeps by default: this much before its end.
+    static constexpr double introKeptSeconds = 5;
+
+    // From `from` to `to`; from and to none for the default cut. `say` tells a clip's end at a
+    // limit, as it happens.
+    void Cut(std::optional<ClipPoint> from, std::optional<ClipPoint> to);
+    void Add(std::string name, std::unique_ptr<ClipSink> sink);
+    std::function<void(const std::string&)> say;
+    // A clock for the limit on time (the steady clock's seconds), for the tests to set.
+    std::function<double()> clock;
+
+    bool Wanted() const { return !clips_.empty(); }
+    double Seconds() const {
+        return static_cast<double>(introPolls_) / introPollsPerSecond +
+               static_cast<double>(pausedHundredths_) / 100;
+    }
+    void Show(const Frame& frame);
+    void Beep();
+    // After a poll at `frame`: `keyLine` when the feed gave it a key line, `breakPressed` when
+    // the host pressed the closing break; `ahead` for keys pressed ahead; `wait` the script's.
+    void Polled(const Frame& frame, bool keyLine, bool breakPressed, bool ahead, std::optional<int> wait);
+    // Every clip finished with the recording's end; false with each reason said where one could
+    // not be written.
+    bool Finish();
+
+private:
+    struct Clip {
+        std::string name;
+        std::unique_ptr<ClipSink> sink;
+        bool open = true;
+        bool failed = false;
+    };
+    struct Held {
+        std::vector<std::uint8_t> pixels;
+        Palette palette{};
+        Frame frame;
+        double seconds = 0;
+    };
+
+    std::optional<double> From() const;
+    void Hold(const Frame& frame, double seconds);
+    void Deliver(const Frame& frame, double seconds);
+    void DeliverBeep(double seconds);
+    void Begin();  // the start is known: the clips are told so and given what was held
+    void Stop(Clip& clip, double seconds, const std::string& why);
+    template <typename Call>
+    void Each(double seconds, Call call);
+
+    std::vector<Clip> clips_;
+    ClipPoint from_{ClipPoint::Kind::IntroEnd, -introKeptSeconds};  // IntroEnd with seconds: before it
+    ClipPoint to_{ClipPoint::Kind::End, 0};
+    bool defaultCut_ = true;
+    std::optional<double> introEnd_;
+    bool begun_ = false;
+    std::vector<Held> held_;  // frames before the start, the last of them to show at the start
+    std::vector<double> heldBeeps_;
+    double encodingSeconds_ = 0;
+    long long introPolls_ = 0;
+    long long pausedHundredths_ = 0;
+    std::uint64_t shownVersion_ = 0;
+    bool shownAny_ = false;
+};
+
+// The headless host, with a look at the screen just before the common end puts the start-up
+// display back: the stop texts are on it then. A shared run sees every poll and beep.
+class ReplayHost : public HeadlessHost {
+public:
+    std::function<void()> beforeRestore;
+    SharedRun* shared = nullptr;
+    const replay::ScriptFeed* feed = nullptr;
+
+    void Poll(const Frame& frame, KeyboardState& keyboard) override;
+    void Beep() override;
+    void RestoreStartMode() override;
+};
+
+}  // namespace pelvorin
