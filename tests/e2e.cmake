@@ -14,16 +14,20 @@ if(TARGET pelvorin-replay)
   add_dependencies(pelvorin_e2e pelvorin-replay)
   gtest_discover_tests(pelvorin_e2e TEST_PREFIX "e2e." DISCOVERY_TIMEOUT 60)
 endif()
-# The whole run as an animated GIF and as a video, taken apart again by ImageMagick and FFmpeg's
-# own programs (skipped, 77, where they are missing).
+# The whole run as an animated GIF and as each kind of video, taken apart again by ImageMagick and
+# FFmpeg's own programs (skipped, 77, where they are missing), and the cut of a clip.
 if(TARGET pelvorin-replay)
-  foreach(kind IN ITEMS gif video)
-    string(TOUPPER "${kind}" option)
-    if(PELVORIN_${option})
-      add_test(NAME e2e.SharedRun.${kind}
-        COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/shared_run_test.sh" "${PELVORIN_REPLAY_COMMAND}"
-                "${CMAKE_CURRENT_BINARY_DIR}/e2e-runs/shared-${kind}" ${kind})
-      set_tests_properties(e2e.SharedRun.${kind} PROPERTIES SKIP_RETURN_CODE 77)
-    endif()
+  set(sharedKinds "")
+  if(PELVORIN_GIF)
+    list(APPEND sharedKinds gif)
+  endif()
+  if(PELVORIN_VIDEO)
+    list(APPEND sharedKinds mkv webm mp4 cut)
+  endif()
+  foreach(kind IN LISTS sharedKinds)
+    add_test(NAME e2e.SharedRun.${kind}
+      COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/shared_run_test.sh" "${PELVORIN_REPLAY_COMMAND}"
+              "${CMAKE_CURRENT_BINARY_DIR}/e2e-runs/shared-${kind}" ${kind})
+    set_tests_properties(e2e.SharedRun.${kind} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
 endif()

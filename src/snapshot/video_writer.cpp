@@ -524,8 +524,11 @@ struct VideoWriter::State {
         AVDictionary* options = nullptr;
         switch (settings.format) {
             case ClipFormat::Mp4:
+                // Tuned for the signal-to-noise ratio: the eye-pleasing tricks of the default
+                // (psychovisual rate distortion, adaptive quantisation) blur the text's edges.
                 av_dict_set(&options, "preset", "veryfast", 0);
-                av_dict_set(&options, "crf", "23", 0);
+                av_dict_set(&options, "tune", "psnr", 0);
+                av_dict_set(&options, "crf", "20", 0);
                 // Half the preset's look-ahead: each frame it holds is some megabytes.
                 av_dict_set(&options, "rc-lookahead", "5", 0);
                 break;
@@ -536,7 +539,7 @@ struct VideoWriter::State {
                 av_dict_set(&options, "deadline", "realtime", 0);
                 av_dict_set(&options, "cpu-used", "8", 0);
                 av_dict_set(&options, "lag-in-frames", "0", 0);
-                av_dict_set(&options, "crf", "40", 0);
+                av_dict_set(&options, "crf", "32", 0);
                 av_dict_set(&options, "b", "0", 0);
                 av_dict_set(&options, "tune-content", "screen", 0);
                 av_dict_set(&options, "row-mt", "1", 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace pelvorin {
@@ -15,8 +16,10 @@ std::string SecondsText(double seconds) {
     return text;
 }
 
-double SteadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -110,7 +113,7 @@ void SharedRun::Begin() {
 
 template <typename Call>
 void SharedRun::Each(double seconds, Call call) {
-    if (!clock) clock = SteadySeconds;
+    if (!clock) clock = ProcessorSeconds;
     const double start = From().value_or(0);
     for (Clip& clip : clips_) {
         if (!clip.open) continue;
@@ -125,7 +128,8 @@ void SharedRun::Each(double seconds, Call call) {
     for (Clip& clip : clips_)
         if (clip.open)
             Stop(clip, seconds - start,
-                 "making the clips has taken " + SecondsText(clipEncodingSecondsLimit) + ", the most it may");
+                 "making the clips has taken " + SecondsText(clipEncodingSecondsLimit) +
+                     " of processor time, the most it may");
 }
 
 void SharedRun::Stop(Clip& clip, double seconds, const std::string& why) {

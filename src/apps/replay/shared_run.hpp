@@ -7,11 +7,12 @@
 // A clip is a cut of that recording, from a point to a point: by default from 5 s before the
 // intro ends (the tunnel costs the most to store, and says the least) to the end. And a clip has
 // limits of its own, whatever the script: a file of at most clipBytesLimit, and at most
-// clipEncodingSecondsLimit spent making the run's clips. A clip that reaches one ends there,
-// as a whole, shorter file, and says so.
+// clipEncodingSecondsLimit of processor time (every thread's, the encoders' own too) spent
+// making the run's clips. A clip that reaches one ends there, as a whole, shorter file, and
+// says so. Processor time rather than the clock's, so that a busy machine does not cut a clip
+// an idle one keeps whole.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ namespace pelvorin {
 
 // The limits of a shared run, for each clip's file and for the time all of its clips take.
 inline constexpr std::uint64_t clipBytesLimit = std::uint64_t{48} << 20;  // 48 MiB
-inline constexpr double clipEncodingSecondsLimit = 10;
+inline constexpr double clipEncodingSecondsLimit = 30;
 
 // A point of the recording: seconds from its start, or where the intro ends (the first key), or
 // its end.
@@ -84,7 +85,7 @@ public:
     void Cut(std::optional<ClipPoint> from, std::optional<ClipPoint> to);
     void Add(std::string name, std::unique_ptr<ClipSink> sink);
     std::function<void(const std::string&)> say;
-    // A clock for the limit on time (the steady clock's seconds), for the tests to set.
+    // The clock of the limit on time: the process's processor seconds; for the tests to set.
     std::function<double()> clock;
 
     bool Wanted() const { return !clips_.empty(); }
