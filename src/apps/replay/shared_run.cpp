@@ -72,8 +72,10 @@ void SharedRun::Hold(const Frame& frame, double seconds) {
     const double earliest = from_.kind == ClipPoint::Kind::IntroEnd ? seconds + from_.seconds : from_.seconds;
     std::size_t stale = 0;
     while (stale + 1 < held_.size() && held_[stale + 1].seconds <= earliest) ++stale;
+    if (stale > 0) spare_ = std::move(held_.front().pixels);
     held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(stale));
     Held held;
+    held.pixels = std::move(spare_);
     held.pixels.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
     if (frame.palette) held.palette = *frame.palette;
     held.frame = frame;

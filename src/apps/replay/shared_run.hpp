@@ -29,7 +29,7 @@ namespace pelvorin {
 
 // The limits of a shared run, for each clip's file and for the time all of its clips take.
 inline constexpr std::uint64_t clipBytesLimit = std::uint64_t{48} << 20;  // 48 MiB
-inline constexpr double clipEncodingSecondsLimit = 30;
+inline constexpr double clipEncodingSecondsLimit = 20;
 
 // A point of the recording: seconds from its start, or where the intro ends (the first key), or
 // its end.
@@ -133,6 +133,7 @@ private:
     bool begun_ = false;
     std::vector<Held> held_;  // frames before the start, the last of them to show at the start
     std::vector<double> heldBeeps_;
+    std::vector<std::uint8_t> spare_;  // a held frame's pixels no longer needed, for the next
     double encodingSeconds_ = 0;
     long long introPolls_ = 0;
     long long pausedHundredths_ = 0;
