@@ -732,6 +732,16 @@ bool VideoWriter::AddFrame(const Frame& frame, double seconds) {
     return true;
 }
 
+bool VideoWriter::Advance(double seconds) {
+    State& s = *state_;
+    if (!s.failure.empty() || !s.open || !s.WriteHeader()) return false;
+    seconds = s.Latest(seconds);
+    if (!s.SoundUntil(s.SampleOf(seconds), false)) return false;
+    const long long beat = s.BeatOf(seconds);
+    if (s.pendingAny && s.pendingBeat < beat && !s.WritePending()) return false;
+    return !s.writtenAny || s.HoldUntil(beat);
+}
+
 bool VideoWriter::AddBeep(double seconds) {
     State& s = *state_;
     if (!s.failure.empty() || !s.open || !s.WriteHeader()) return false;

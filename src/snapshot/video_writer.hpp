@@ -69,6 +69,9 @@ public:
     // that looks as the last one did only lengthens it. False once the file could not be
     // written; Finish says why.
     bool AddFrame(const Frame& frame, double seconds);
+    // The clip written up to `seconds`, the picture shown then held until there: so that a
+    // screen that stays long is written a little at a time, between other work.
+    bool Advance(double seconds);
     // The speaker beeps at `seconds`. A beep while one is sounding is not heard, as in the window.
     bool AddBeep(double seconds);
     // The last frame shown and the sound run until `seconds`, and the file closed. False and a

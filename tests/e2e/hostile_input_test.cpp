@@ -292,7 +292,7 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
 // listener on this machine sees none), FFmpeg's "pipe:1" is refused for its missing extension or
 // is a file of that name, and nothing reaches standard output. And the longest intro a script
 // may hold makes a clip of its last seconds by default, or, kept whole, stops at a clip's limit
-// with a whole, shorter file: in seconds, and well under 64 MB.
+// with a whole, shorter file, and so does the longest wait: in seconds, and well under 64 MB.
 struct ClipCase {
     const char* name;
     std::string options;  // "{port}" stands for the listener's
@@ -321,6 +321,9 @@ TEST(HostileInput, ClipsAreLocalFilesWithinTheirLimits) {
          {"clip.gif"}},
         {"idle-hour-video-whole", " --video clip.mp4 --whole", "idle 126000\n", 1,
          "pelvorin-replay: --video: the clip ends at ...", {"clip.mp4"}},
+        // An hour of one still screen: written a second at a time, the limits looked at between.
+        {"wait-hour-video", " --video clip.webm", "key Enter\nwait 3600\n", 1,
+         "pelvorin-replay: --video: the clip ends at ...", {"clip.webm"}},
     };
     const fs::path runs = fs::path(PELVORIN_E2E_RUNS) / "hostile-clips";
     fs::remove_all(runs);

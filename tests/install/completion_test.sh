@@ -55,7 +55,7 @@ pelvorin --record |demo.replay game.replay last.png notes.txt pictures
 pelvorin --help |
 pelvorin |
 pelvorin-replay --f|--final
-pelvorin-replay -|--beeps --final --gif --help --snap-dir --version --video -V -h
+pelvorin-replay -|--beeps --final --from --gif --gif-once --help --scale --snap-dir --to --version --video --whole -V -h
 pelvorin-replay --help |
 pelvorin-replay |demo.replay game.replay pictures
 pelvorin-replay game.replay |
@@ -65,5 +65,8 @@ pelvorin-replay --snap-dir pictures |demo.replay game.replay pictures
 pelvorin-replay --beeps --final last.png |demo.replay game.replay pictures
 pelvorin-replay --gif |pictures
 pelvorin-replay --gif game.gif |demo.replay game.replay pictures
+pelvorin-replay --scale |1 2
+pelvorin-replay --to |end intro-end
+pelvorin-replay --video game.mp4 --from intro-end |demo.replay game.replay pictures
 CASES
 echo "completion: pelvorin and pelvorin-replay load, $checked command lines complete as they should"

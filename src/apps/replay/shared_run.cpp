@@ -145,9 +145,19 @@ void SharedRun::Stop(Clip& clip, double seconds, const std::string& why) {
     if (say) say(clip.name + ": the clip ends at " + SecondsText(seconds) + ": " + why + " (see LIMITS in pelvorin-replay(6))");
 }
 
+void SharedRun::AdvanceTo(double seconds) {
+    advanced_ = std::max(advanced_, From().value_or(0));
+    while (advanced_ + stepSeconds < seconds &&
+           std::any_of(clips_.begin(), clips_.end(), [](const Clip& clip) { return clip.open; })) {
+        advanced_ += stepSeconds;
+        Each(advanced_, [](ClipSink& sink, double at) { sink.Advance(at); });
+    }
+}
+
 void SharedRun::Deliver(const Frame& frame, double seconds) {
     if (to_.kind == ClipPoint::Kind::Seconds && seconds >= to_.seconds) return;
     if (to_.kind == ClipPoint::Kind::IntroEnd && introEnd_ && seconds >= *introEnd_) return;
+    AdvanceTo(seconds);
     // A writer that failed tells why when it is finished.
     Each(seconds, [&](ClipSink& sink, double at) { sink.AddFrame(frame, at); });
 }
@@ -155,6 +165,7 @@ void SharedRun::Deliver(const Frame& frame, double seconds) {
 void SharedRun::DeliverBeep(double seconds) {
     if (to_.kind == ClipPoint::Kind::Seconds && seconds >= to_.seconds) return;
     if (to_.kind == ClipPoint::Kind::IntroEnd && introEnd_ && seconds >= *introEnd_) return;
+    AdvanceTo(seconds);
     Each(seconds, [&](ClipSink& sink, double at) { sink.AddBeep(at); });
 }
 
@@ -212,6 +223,7 @@ bool SharedRun::Finish() {
     double last = end;
     if (to_.kind == ClipPoint::Kind::Seconds) last = std::min(last, to_.seconds);
     if (to_.kind == ClipPoint::Kind::IntroEnd) last = std::min(last, *introEnd_);
+    AdvanceTo(last);
     for (Clip& clip : clips_) {
         written = written && !clip.failed;
         if (!clip.open) continue;

@@ -48,6 +48,8 @@ public:
     virtual void Describe(const std::string& comment) = 0;
     virtual bool AddFrame(const Frame& frame, double seconds) = 0;
     virtual bool AddBeep(double) { return true; }
+    // Written up to `seconds`, where the kind writes a still screen as it goes.
+    virtual bool Advance(double) { return true; }
     virtual bool Finish(double seconds, std::string* error) = 0;
     virtual std::uint64_t Bytes() const = 0;
 };
@@ -65,6 +67,12 @@ public:
         else
             return true;
     }
+    bool Advance(double seconds) override {
+        if constexpr (requires { writer_.Advance(seconds); })
+            return writer_.Advance(seconds);
+        else
+            return true;
+    }
     bool Finish(double seconds, std::string* error) override { return writer_.Finish(seconds, error); }
     std::uint64_t Bytes() const override { return writer_.Bytes(); }
 
@@ -79,6 +87,8 @@ public:
     static constexpr double finalSeconds = 3;
     // The intro a clip keeps by default: this much before its end.
     static constexpr double introKeptSeconds = 5;
+    // A still screen is written this much at a time, the limits looked at in between.
+    static constexpr double stepSeconds = 1;
 
     // From `from` to `to`; from and to none for the default cut. `say` tells a clip's end at a
     // limit, as it happens.
@@ -122,6 +132,7 @@ private:
     void DeliverBeep(double seconds);
     void Begin();  // the start is known: the clips are told so and given what was held
     void Stop(Clip& clip, double seconds, const std::string& why);
+    void AdvanceTo(double seconds);  // the clips written up to there, a step at a time
     template <typename Call>
     void Each(double seconds, Call call);
 
@@ -135,6 +146,7 @@ private:
     std::vector<double> heldBeeps_;
     std::vector<std::uint8_t> spare_;  // a held frame's pixels no longer needed, for the next
     double encodingSeconds_ = 0;
+    double advanced_ = 0;  // the time of the run the clips are written up to
     long long introPolls_ = 0;
     long long pausedHundredths_ = 0;
     std::uint64_t shownVersion_ = 0;
