@@ -102,7 +102,7 @@ void Play(std::uint8_t choice, const replay::Script& script) {
         if (!console.display.IsGraphics()) return;
         Frame last = console.display.View();
         ++last.version;
-        shared.Show(last);
+        shared.Show(last, false);
     };
     RunWithStops(console, PlayGame);
     const bool written = shared.Finish();

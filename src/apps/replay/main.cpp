@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
             // The stop texts, written after the game's last look.
             Frame last = console.display.View();
             ++last.version;
-            shared.Show(last);
+            shared.Show(last, false);
         }
         if (finalPath.empty()) return;
         if (!console.display.IsGraphics()) {

@@ -70,19 +70,30 @@ void SharedRun::Hold(const Frame& frame, double seconds) {
     // What may still be the clip's start: the frames after the start's earliest possible time,
     // and the last one before it, shown from the start.
     const double earliest = from_.kind == ClipPoint::Kind::IntroEnd ? seconds + from_.seconds : from_.seconds;
-    std::size_t stale = 0;
-    while (stale + 1 < held_.size() && held_[stale + 1].seconds <= earliest) ++stale;
-    if (stale > 0) spare_ = std::move(held_.front().pixels);
-    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(stale));
+    while (held_.size() > 1 && held_[1].seconds <= earliest) {
+        spare_ = std::move(held_.front().pixels);
+        held_.pop_front();
+    }
     Held held;
     held.pixels = std::move(spare_);
-    held.pixels.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(frame.width) * frame.height);
-    if (frame.palette) held.palette = *frame.palette;
-    held.frame = frame;
-    held.seconds = seconds;
+    held.Take(frame, seconds);
     held_.push_back(std::move(held));
     heldBeeps_.erase(std::remove_if(heldBeeps_.begin(), heldBeeps_.end(), [&](double at) { return at < earliest; }),
                      heldBeeps_.end());
+}
+
+void SharedRun::Held::Take(const Frame& from, double at) {
+    pixels.assign(from.pixels, from.pixels + static_cast<std::size_t>(from.width) * from.height);
+    palette = *from.palette;
+    frame = from;
+    seconds = at;
+}
+
+Frame SharedRun::Held::View() const {
+    Frame view = frame;
+    view.pixels = pixels.data();
+    view.palette = &palette;
+    return view;
 }
 
 void SharedRun::Begin() {
@@ -94,20 +105,17 @@ void SharedRun::Begin() {
             comment += " (the intro's last " + SecondsText(introKeptSeconds) + " before the first key; --whole keeps it all)";
         for (Clip& clip : clips_) clip.sink->Describe(comment);
     }
-    std::vector<Held> held = std::move(held_);
+    std::deque<Held> held = std::move(held_);
     std::vector<double> beeps = std::move(heldBeeps_);
     held_.clear();
     heldBeeps_.clear();
     std::size_t first = 0;
     while (first + 1 < held.size() && held[first + 1].seconds <= start) ++first;
     for (std::size_t i = first; i < held.size(); ++i) {
-        Frame frame = held[i].frame;
-        frame.pixels = held[i].pixels.data();
-        frame.palette = &held[i].palette;
         // The beeps before this frame first, so that the times given never go back.
         for (double& beep : beeps)
             if (beep >= start && beep < held[i].seconds) DeliverBeep(std::exchange(beep, -1.0));
-        Deliver(frame, std::max(start, held[i].seconds));
+        Deliver(held[i].View(), std::max(start, held[i].seconds));
     }
     for (const double beep : beeps)
         if (beep >= start) DeliverBeep(beep);
@@ -119,19 +127,17 @@ void SharedRun::Each(double seconds, Call call) {
     const double start = From().value_or(0);
     for (Clip& clip : clips_) {
         if (!clip.open) continue;
-        const double before = clock();
         call(*clip.sink, seconds - start);
-        encodingSeconds_ += clock() - before;
         if (clip.sink->Bytes() >= clipBytesLimit)
             Stop(clip, seconds - start,
                  "its file has reached " + std::to_string(clipBytesLimit >> 20) + " MiB, the most a clip may hold");
     }
-    if (encodingSeconds_ < clipEncodingSecondsLimit) return;
+    if (clock() < clipProcessorSecondsLimit) return;
     for (Clip& clip : clips_)
         if (clip.open)
             Stop(clip, seconds - start,
-                 "making the clips has taken " + SecondsText(clipEncodingSecondsLimit) +
-                     " of processor time, the most it may");
+                 "the run has taken " + SecondsText(clipProcessorSecondsLimit) +
+                     " of processor time, the most a run with clips may");
 }
 
 void SharedRun::Stop(Clip& clip, double seconds, const std::string& why) {
@@ -147,8 +153,7 @@ void SharedRun::Stop(Clip& clip, double seconds, const std::string& why) {
 
 void SharedRun::AdvanceTo(double seconds) {
     advanced_ = std::max(advanced_, From().value_or(0));
-    while (advanced_ + stepSeconds < seconds &&
-           std::any_of(clips_.begin(), clips_.end(), [](const Clip& clip) { return clip.open; })) {
+    while (advanced_ + stepSeconds < seconds && AnyOpen()) {
         advanced_ += stepSeconds;
         Each(advanced_, [](ClipSink& sink, double at) { sink.Advance(at); });
     }
@@ -169,34 +174,68 @@ void SharedRun::DeliverBeep(double seconds) {
     Each(seconds, [&](ClipSink& sink, double at) { sink.AddBeep(at); });
 }
 
-void SharedRun::Show(const Frame& frame) {
+void SharedRun::GiveLatest() {
+    if (!latestAny_) return;
+    latestAny_ = false;
+    Deliver(latest_.View(), latest_.seconds);
+}
+
+bool SharedRun::AnyOpen() const {
+    return std::any_of(clips_.begin(), clips_.end(), [](const Clip& clip) { return clip.open; });
+}
+
+void SharedRun::Show(const Frame& frame, bool lasting) {
     if (frame.version == shownVersion_ && shownAny_) return;
+    if (!AnyOpen()) return;  // every clip has ended: the rest of the game costs nothing more
     shownVersion_ = frame.version;
     shownAny_ = true;
-    if (!frame.pixels || !frame.palette) return;  // the text mode has no picture to show
+    if (!frame.pixels || !frame.palette) {
+        liveAny_ = false;  // the text mode has no picture to show, and the display is another
+        return;
+    }
     const double seconds = Seconds();
     if (!begun_) {
         const std::optional<double> from = From();
         if (!from || seconds <= *from) return Hold(frame, seconds);
         Begin();
     }
-    Deliver(frame, seconds);
+    if (latestAny_ && latest_.seconds < seconds) GiveLatest();
+    latestAny_ = liveAny_ = false;  // both at this time, or given already
+    if (lasting) {
+        live_ = frame;
+        liveSeconds_ = seconds;
+        liveAny_ = true;
+    } else {
+        latest_.Take(frame, seconds);
+        latestAny_ = true;
+    }
 }
 
 void SharedRun::Beep() {
+    if (!AnyOpen()) return;
     const double seconds = Seconds();
-    if (begun_) return DeliverBeep(seconds);
-    heldBeeps_.push_back(seconds);
+    if (!begun_) return heldBeeps_.push_back(seconds);
+    // A beep at the latest frame's own time leaves it waiting for the frames after it.
+    if (latestAny_ && latest_.seconds < seconds) GiveLatest();
+    DeliverBeep(seconds);
 }
 
 void SharedRun::Polled(const Frame& frame, bool keyLine, bool breakPressed, bool ahead, std::optional<int> wait) {
     const bool intro = frame.mode == ScreenMode::Title;
+    const double before = Seconds();
     if (intro) ++introPolls_;
+    if (keyLine || breakPressed) {
+        if (wait)
+            pausedHundredths_ += *wait;
+        else if (!intro && !ahead)
+            pausedHundredths_ += defaultWaitHundredths;
+    }
+    // The time moves on: the display this poll showed is the last at the time before.
+    if (liveAny_ && Seconds() > before) {
+        liveAny_ = false;
+        Deliver(live_, liveSeconds_);
+    }
     if (!keyLine && !breakPressed) return;
-    if (wait)
-        pausedHundredths_ += *wait;
-    else if (!intro && !ahead)
-        pausedHundredths_ += defaultWaitHundredths;
     if (intro && !introEnd_) {
         introEnd_ = Seconds();
         const std::optional<double> from = From();
@@ -220,6 +259,10 @@ bool SharedRun::Finish() {
         return false;
     }
     if (!begun_) Begin();
+    // A display a poll showed may be gone by now (the start-up display is back): only a copy is
+    // given. The tool shows the last display, as a copy, before it goes.
+    liveAny_ = false;
+    GiveLatest();
     double last = end;
     if (to_.kind == ClipPoint::Kind::Seconds) last = std::min(last, to_.seconds);
     if (to_.kind == ClipPoint::Kind::IntroEnd) last = std::min(last, *introEnd_);

@@ -6,14 +6,15 @@
 //
 // A clip is a cut of that recording, from a point to a point: by default from 5 s before the
 // intro ends (the tunnel costs the most to store, and says the least) to the end. And a clip has
-// limits of its own, whatever the script: a file of at most clipBytesLimit, and at most
-// clipEncodingSecondsLimit of processor time (every thread's, the encoders' own too) spent
-// making the run's clips. A clip that reaches one ends there, as a whole, shorter file, and
-// says so. Processor time rather than the clock's, so that a busy machine does not cut a clip
-// an idle one keeps whole.
+// limits of its own, whatever the script: a file of at most clipBytesLimit, and a run of at most
+// clipProcessorSecondsLimit of processor time (every thread's: the game's and the encoders'). A
+// clip that reaches one ends there, as a whole, shorter file, and says so, and the game plays on
+// without it. Processor time rather than the clock's, so that a busy machine does not cut a
+// clip that an idle one keeps whole.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,9 +28,10 @@
 
 namespace pelvorin {
 
-// The limits of a shared run, for each clip's file and for the time all of its clips take.
+// The limits of a shared run: for each clip's file, and for the processor time of the whole run
+// with clips (every thread's, the game's and the encoders').
 inline constexpr std::uint64_t clipBytesLimit = std::uint64_t{48} << 20;  // 48 MiB
-inline constexpr double clipEncodingSecondsLimit = 20;
+inline constexpr double clipProcessorSecondsLimit = 18;
 
 // A point of the recording: seconds from its start, or where the intro ends (the first key), or
 // its end.
@@ -95,7 +97,7 @@ public:
     void Cut(std::optional<ClipPoint> from, std::optional<ClipPoint> to);
     void Add(std::string name, std::unique_ptr<ClipSink> sink);
     std::function<void(const std::string&)> say;
-    // The clock of the limit on time: the process's processor seconds; for the tests to set.
+    // The clock of the limit on time: the process's processor seconds so far; for the tests to set.
     std::function<double()> clock;
 
     bool Wanted() const { return !clips_.empty(); }
@@ -103,7 +105,10 @@ public:
         return static_cast<double>(introPolls_) / introPollsPerSecond +
                static_cast<double>(pausedHundredths_) / 100;
     }
-    void Show(const Frame& frame);
+    // A frame at the run's time. From a poll, `frame` is the display itself, read again when the
+    // time moves on in the same poll (the game draws nothing in between); otherwise (`lasting`)
+    // a frame that may not last, copied at once.
+    void Show(const Frame& frame, bool lasting = true);
     void Beep();
     // After a poll at `frame`: `keyLine` when the feed gave it a key line, `breakPressed` when
     // the host pressed the closing break; `ahead` for keys pressed ahead; `wait` the script's.
@@ -124,9 +129,13 @@ private:
         Palette palette{};
         Frame frame;
         double seconds = 0;
+
+        void Take(const Frame& from, double at);
+        Frame View() const;
     };
 
     std::optional<double> From() const;
+    bool AnyOpen() const;
     void Hold(const Frame& frame, double seconds);
     void Deliver(const Frame& frame, double seconds);
     void DeliverBeep(double seconds);
@@ -142,10 +151,18 @@ private:
     bool defaultCut_ = true;
     std::optional<double> introEnd_;
     bool begun_ = false;
-    std::vector<Held> held_;  // frames before the start, the last of them to show at the start
+    std::deque<Held> held_;  // frames before the start, the last of them to show at the start
     std::vector<double> heldBeeps_;
     std::vector<std::uint8_t> spare_;  // a held frame's pixels no longer needed, for the next
-    double encodingSeconds_ = 0;
+    // The latest frame once the clips have begun, given them once the time moves on: of the
+    // frames at one time only the last is seen (a burst of keys at a prompt, say), and no other
+    // is copied. `live_` is the display as a poll showed it, `latest_` a copy.
+    Held latest_;
+    bool latestAny_ = false;
+    Frame live_;
+    double liveSeconds_ = 0;
+    bool liveAny_ = false;
+    void GiveLatest();
     double advanced_ = 0;  // the time of the run the clips are written up to
     long long introPolls_ = 0;
     long long pausedHundredths_ = 0;
