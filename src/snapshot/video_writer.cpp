@@ -70,7 +70,8 @@ void CatchMessage(void* context, int level, const char* format, va_list argument
 std::string TakeCaught() {
     const std::lock_guard lock(caughtMutex);
     std::string said;
-    for (const std::string& line : caught) said += (said.empty() ? " (FFmpeg: " : "; ") + Printable(line, 200);
+    for (const std::string& line : caught)
+        said += (said.empty() ? " (FFmpeg: " : "; ") + Printable(line, 200);
     caught.clear();
     return said.empty() ? said : said + ")";
 }
@@ -101,8 +102,8 @@ struct Output {
             std::memcpy(memory->data() + position, data, static_cast<std::size_t>(count));
         } else {
             for (int done = 0; done < count;) {
-                const ssize_t written = pwrite(fd, data + done, static_cast<std::size_t>(count - done),
-                                               position + done);
+                const ssize_t written =
+                    pwrite(fd, data + done, static_cast<std::size_t>(count - done), position + done);
                 if (written < 0 && errno == EINTR) continue;
                 if (written <= 0) {
                     if (!error) error = written < 0 ? errno : ENOSPC;
@@ -237,8 +238,8 @@ void CloseAgain(AVFormatContext*, AVIOContext* context) {
 // socket or a device (opened without blocking, so that a FIFO with no reader is refused at
 // once rather than waited on).
 int OpenLocalFile(const std::string& path, bool reading, std::string& why) {
-    const int fd = open(path.c_str(), (reading ? O_RDWR : O_WRONLY) | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        0666);
+    const int fd =
+        open(path.c_str(), (reading ? O_RDWR : O_WRONLY) | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         why = std::strerror(errno);
         return -1;
@@ -273,10 +274,12 @@ struct Levels {
 void LevelsOf(const SharedPicture& picture, Levels& levels) {
     for (int i = 0; i <= picture.highestIndex; ++i) {
         const int r = picture.Red(i), g = picture.Green(i), b = picture.Blue(i);
-        levels.y[i] = static_cast<std::uint8_t>(((16 << 16) + lumaRed * r + lumaGreen * g + lumaBlue * b + (1 << 15)) >> 16);
-        levels.u[i] =
-            static_cast<std::uint8_t>(((128 << 16) + blueRed * r + blueGreen * g + blueBlue * b + (1 << 15)) >> 16);
-        levels.v[i] = static_cast<std::uint8_t>(((128 << 16) + redRed * r + redGreen * g + redBlue * b + (1 << 15)) >> 16);
+        levels.y[i] = static_cast<std::uint8_t>(
+            ((16 << 16) + lumaRed * r + lumaGreen * g + lumaBlue * b + (1 << 15)) >> 16);
+        levels.u[i] = static_cast<std::uint8_t>(
+            ((128 << 16) + blueRed * r + blueGreen * g + blueBlue * b + (1 << 15)) >> 16);
+        levels.v[i] = static_cast<std::uint8_t>(
+            ((128 << 16) + redRed * r + redGreen * g + redBlue * b + (1 << 15)) >> 16);
     }
 }
 
@@ -285,7 +288,8 @@ void LevelsOf(const SharedPicture& picture, Levels& levels) {
 std::optional<ClipFormat> ClipFormatOf(std::string_view path) {
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return std::nullopt;
     std::string extension(path.substr(dot + 1));
     for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (extension == "mp4") return ClipFormat::Mp4;
@@ -337,8 +341,10 @@ void ToYuv420(const SharedPicture& picture, int scale, std::uint8_t* const plane
                 g += picture.Green(index);
                 bl += picture.Blue(index);
             }
-            blue[x] = static_cast<std::uint8_t>(((128 << 18) + blueRed * r + blueGreen * g + blueBlue * bl + (1 << 17)) >> 18);
-            red[x] = static_cast<std::uint8_t>(((128 << 18) + redRed * r + redGreen * g + redBlue * bl + (1 << 17)) >> 18);
+            blue[x] = static_cast<std::uint8_t>(
+                ((128 << 18) + blueRed * r + blueGreen * g + blueBlue * bl + (1 << 17)) >> 18);
+            red[x] = static_cast<std::uint8_t>(
+                ((128 << 18) + redRed * r + redGreen * g + redBlue * bl + (1 << 17)) >> 18);
         }
     }
 }
@@ -609,10 +615,13 @@ struct VideoWriter::State {
         AVDictionary* options = VideoOptions();
         result = avcodec_open2(video, videoCodec, &options);
         av_dict_free(&options);
-        if (result < 0) return std::string("cannot start the ") + videoName + " encoder: " + Reason(result) + TakeCaught();
+        if (result < 0)
+            return std::string("cannot start the ") + videoName + " encoder: " + Reason(result) +
+                   TakeCaught();
 
         audio->sample_fmt = audioCodec->sample_fmts ? audioCodec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        for (const AVSampleFormat* format = audioCodec->sample_fmts; format && *format != AV_SAMPLE_FMT_NONE; ++format)
+        for (const AVSampleFormat* format = audioCodec->sample_fmts; format && *format != AV_SAMPLE_FMT_NONE;
+             ++format)
             if (*format == AV_SAMPLE_FMT_S16) audio->sample_fmt = *format;
         audio->sample_rate = sampleRate;
         av_channel_layout_default(&audio->ch_layout, 1);
@@ -620,12 +629,14 @@ struct VideoWriter::State {
         audio->time_base = {1, sampleRate};
         if (globalHeader) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         result = avcodec_open2(audio, audioCodec, nullptr);
-        if (result < 0) return std::string("cannot start the ") + audioName + " encoder: " + Reason(result) + TakeCaught();
-        // The Opus encoder's first packet starts its look-ahead before zero; the track's codec
-        // delay tells the player to take it out again. Older WebM muxers do not add that delay to
-        // the packets' times themselves, and would instead move every stream later to keep the
-        // times from going below zero, putting the pictures behind the sound: the delay is added
-        // here for them.
+        if (result < 0)
+            return std::string("cannot start the ") + audioName + " encoder: " + Reason(result) +
+                   TakeCaught();
+            // The Opus encoder's first packet starts its look-ahead before zero; the track's codec
+            // delay tells the player to take it out again. Older WebM muxers do not add that delay to
+            // the packets' times themselves, and would instead move every stream later to keep the
+            // times from going below zero, putting the pictures behind the sound: the delay is added
+            // here for them.
 #if LIBAVFORMAT_VERSION_INT <= AV_VERSION_INT(59, 30, 100)
         if (!mp4) soundShift = audio->initial_padding;
 #endif
@@ -671,7 +682,8 @@ std::optional<VideoWriter::Settings> Checked(const VideoWriter::Settings& settin
 
 }  // namespace
 
-std::optional<VideoWriter> VideoWriter::Open(const std::string& path, const Settings& settings, std::string* error) {
+std::optional<VideoWriter> VideoWriter::Open(const std::string& path, const Settings& settings,
+                                             std::string* error) {
     const std::optional<Settings> checked = Checked(settings, error);
     if (!checked) return std::nullopt;
     auto state = std::make_unique<State>();

@@ -11,8 +11,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +54,8 @@ Outcome Replay(const fs::path& folder, const fs::path& script, const fs::path& o
 #ifdef __EMSCRIPTEN__
     command += "timeout -s KILL " + std::to_string(hangSeconds) + " ";
 #endif
-    command += "'" PELVORIN_REPLAY "' " + quoted(script) + options + " > " + quoted(out) + " 2> " + quoted(err);
+    command +=
+        "'" PELVORIN_REPLAY "' " + quoted(script) + options + " > " + quoted(out) + " 2> " + quoted(err);
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
 #ifdef __EMSCRIPTEN__
@@ -306,30 +307,51 @@ TEST(HostileInput, ClipsAreLocalFilesWithinTheirLimits) {
     if (std::string(PELVORIN_REPLAY).find("node") != std::string::npos) GTEST_SKIP() << "no clips on the web";
     const std::string turn = "key Enter\n";
     const std::vector<ClipCase> cases = {
-        {"video-http", " --video http://127.0.0.1:{port}/x.webm", turn, 1,
-         "pelvorin-replay: --video: cannot write http://127.0.0.1:{port}/x.webm: No such file or directory", {}},
-        {"video-pipe", " --video pipe:1", turn, 2,
-         "pelvorin-replay: --video pipe:1: the name ends in .mp4 (H.264), .webm (VP9) or .mkv (lossless VP9), which "
+        {"video-http",
+         " --video http://127.0.0.1:{port}/x.webm",
+         turn,
+         1,
+         "pelvorin-replay: --video: cannot write http://127.0.0.1:{port}/x.webm: No such file or directory",
+         {}},
+        {"video-pipe",
+         " --video pipe:1",
+         turn,
+         2,
+         "pelvorin-replay: --video pipe:1: the name ends in .mp4 (H.264), .webm (VP9) or .mkv (lossless "
+         "VP9), which "
          "picks the kind",
          {}},
         {"video-pipe-webm", " --video pipe:1.webm", turn, 0, "", {"pipe:1.webm"}},
         {"idle-hour-gif", " --gif clip.gif", "idle 126000\n", 0, "", {"clip.gif"}},
         {"idle-hour-video", " --video clip.webm", "idle 126000\n", 0, "", {"clip.webm"}},
-        {"idle-hour-gif-whole", " --gif clip.gif --whole", "idle 126000\n", 1,
-         "pelvorin-replay: --gif: the clip ends at 75.77 s: its file has reached 48 MiB, the most a clip may hold "
+        {"idle-hour-gif-whole",
+         " --gif clip.gif --whole",
+         "idle 126000\n",
+         1,
+         "pelvorin-replay: --gif: the clip ends at 75.77 s: its file has reached 48 MiB, the most a clip may "
+         "hold "
          "(see LIMITS in pelvorin-replay(6))",
          {"clip.gif"}},
-        {"idle-hour-video-whole", " --video clip.mp4 --whole", "idle 126000\n", 1,
-         "pelvorin-replay: --video: the clip ends at ...", {"clip.mp4"}},
+        {"idle-hour-video-whole",
+         " --video clip.mp4 --whole",
+         "idle 126000\n",
+         1,
+         "pelvorin-replay: --video: the clip ends at ...",
+         {"clip.mp4"}},
         // An hour of one still screen: written a second at a time, the limits looked at between.
-        {"wait-hour-video", " --video clip.webm", "key Enter\nwait 3600\n", 1,
-         "pelvorin-replay: --video: the clip ends at ...", {"clip.webm"}},
+        {"wait-hour-video",
+         " --video clip.webm",
+         "key Enter\nwait 3600\n",
+         1,
+         "pelvorin-replay: --video: the clip ends at ...",
+         {"clip.webm"}},
     };
     const fs::path runs = fs::path(PELVORIN_E2E_RUNS) / "hostile-clips";
     fs::remove_all(runs);
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path world = runs / c.name / "world", run = world / "run", harness = runs / c.name / "harness";
+        const fs::path world = runs / c.name / "world", run = world / "run",
+                       harness = runs / c.name / "harness";
         fs::create_directories(run);
         fs::create_directories(harness);
         std::ofstream(world / "sentinel.txt") << "the world as it was\n";
@@ -369,7 +391,8 @@ TEST(HostileInput, ClipsAreLocalFilesWithinTheirLimits) {
             EXPECT_TRUE(outcome.err.starts_with(expected.substr(0, expected.size() - 3))) << outcome.err;
         else
             EXPECT_EQ(FirstLine(outcome.err), expected);
-        EXPECT_EQ(outcome.err.empty() ? 0 : 1, std::count(outcome.err.begin(), outcome.err.end(), '\n')) << "one line";
+        EXPECT_EQ(outcome.err.empty() ? 0 : 1, std::count(outcome.err.begin(), outcome.err.end(), '\n'))
+            << "one line";
         EXPECT_EQ(outcome.out, c.status == 2 || c.made.empty() ? "" : "*Break*") << "the game's text alone";
         EXPECT_LT(bytes, 64'000'000u);
         EXPECT_EQ(Contents(world, run), worldBefore) << "something outside the run's folder changed";

@@ -3,8 +3,8 @@
 # apart into its frames, ffprobe and ffmpeg the videos. The frames stand for as long as the
 # script's waits say, each snap is one of them, the last is --final's picture, and the video
 # has the beep where the refused key was pressed. The GIF loops (or, with --gif-once, does not);
-# the Matroska clip is lossless, pixel for pixel; MP4 and WebM are 4:2:0 at a constant 35 frames
-# a second, their pictures within 40 dB of the screens'. And the cut: by default a long intro
+# the Matroska clip is lossless, pixel for pixel at 640 x 480; MP4 and WebM are 4:2:0 at
+# 1280 x 960, their pictures within 40 dB of the screens'; all at a constant 35 frames a second. And the cut: by default a long intro
 # keeps its last 5 s, and says so in the file.
 # usage: shared_run_test.sh REPLAY WORK gif|mkv|webm|mp4|cut
 set -euo pipefail
@@ -96,7 +96,7 @@ mkv | webm | mp4)
         fail "pelvorin-replay --video run.$kind failed: $(cat beeps)"
     grep -qx 'beeps: 1' beeps || fail "the run did not beep once: $(cat beeps)"
     case $kind in
-    mkv) want="codec_name=vp9 profile=Profile 1 width=1280 height=960 pix_fmt=gbrp" container=matroska,webm ;;
+    mkv) want="codec_name=vp9 profile=Profile 1 width=640 height=480 pix_fmt=gbrp" container=matroska,webm ;;
     webm) want="codec_name=vp9 profile=Profile 0 width=1280 height=960 pix_fmt=yuv420p" container=matroska,webm ;;
     mp4) want="codec_name=h264 profile=High width=1280 height=960 pix_fmt=yuv420p" container=mov,mp4,m4a,3gp,3g2,mj2 ;;
     esac
@@ -128,8 +128,11 @@ mkv | webm | mp4)
     doubled full.png full-1280.png
     doubled final.png final-1280.png
     if [ "$kind" = mkv ]; then
-        same full-1280.png seen.png || fail "the frame at 4.5 s is not the snap full.png"
-        same final-1280.png last.png || fail "the last frame is not --final's picture"
+        # The exact archive, at the picture's own 640 x 480 unless asked for more.
+        stretched full.png full-640.png
+        stretched final.png final-640.png
+        same full-640.png seen.png || fail "the frame at 4.5 s is not the snap full.png"
+        same final-640.png last.png || fail "the last frame is not --final's picture"
         echo "mkv: the snap and the last frame pixel for pixel"
     else
         close full-1280.png seen.png "$kind: the snap full.png at 4.5 s"

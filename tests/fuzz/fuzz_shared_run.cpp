@@ -58,7 +58,8 @@ replay::Script Limited(const replay::Script& read) {
 void CheckSaid(const std::string& line) {
     for (const char c : line)
         if (static_cast<unsigned char>(c) < 0x20) Fail("a control byte in a line said", line);
-    if (!line.starts_with("--gif: ") && !line.starts_with("--video: ")) Fail("a line that names no clip", line);
+    if (!line.starts_with("--gif: ") && !line.starts_with("--video: "))
+        Fail("a line that names no clip", line);
 }
 
 void Play(std::uint8_t choice, const replay::Script& script) {
@@ -73,8 +74,9 @@ void Play(std::uint8_t choice, const replay::Script& script) {
             shared.Cut(ClipPoint{ClipPoint::Kind::IntroEnd, 0}, ClipPoint{ClipPoint::Kind::End, 0});
             break;
         case 3:
-            shared.Cut(ClipPoint{ClipPoint::Kind::Seconds, (choice >> 2 & 7) * 0.5},
-                       ClipPoint{ClipPoint::Kind::Seconds, (choice >> 2 & 7) * 0.5 + (choice >> 5) * 1.5 + 0.1});
+            shared.Cut(
+                ClipPoint{ClipPoint::Kind::Seconds, (choice >> 2 & 7) * 0.5},
+                ClipPoint{ClipPoint::Kind::Seconds, (choice >> 2 & 7) * 0.5 + (choice >> 5) * 1.5 + 0.1});
             break;
     }
     double calls = 0;
@@ -110,7 +112,8 @@ void Play(std::uint8_t choice, const replay::Script& script) {
     for (const std::string& line : said) CheckSaid(line);
     if (!written && said.empty()) Fail("a clip not written, and nothing said");
     const auto endedEarly = [&said](std::string_view name) {
-        return std::any_of(said.begin(), said.end(), [&](const std::string& line) { return line.starts_with(name); });
+        return std::any_of(said.begin(), said.end(),
+                           [&](const std::string& line) { return line.starts_with(name); });
     };
     for (const auto* bytes : {&gifBytes, &videoBytes})
         if (bytes->size() > clipBytesLimit + slackBytes) Fail("a clip past its limit on bytes");

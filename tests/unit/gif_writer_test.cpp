@@ -247,7 +247,10 @@ TEST_F(GifWriterTest, AScreenHeldLongerThanOneDelayHoldsOnThroughFramesThatChang
 // unless played once, and the comment; the same bytes whether kept in memory or in a file.
 TEST_F(GifWriterTest, LoopsForEverOrPlaysOnceAndSaysItsComment) {
     const std::string loop = std::string("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
-    const std::string comment = std::string("\x21\xfe\x05" "a cut\x00", 9);
+    const std::string comment = std::string(
+        "\x21\xfe\x05"
+        "a cut\x00",
+        9);
     const Screen scene = SceneScreen();
     const std::size_t afterColours = 13 + 3 * 16;  // the header and screen, then 16 colours
     for (const bool once : {false, true}) {
@@ -262,7 +265,8 @@ TEST_F(GifWriterTest, LoopsForEverOrPlaysOnceAndSaysItsComment) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_GT(bytes.size(), afterColours + loop.size() + comment.size());
-        EXPECT_EQ(once ? comment : loop + comment, bytes.substr(afterColours, (once ? 0 : loop.size()) + comment.size()));
+        EXPECT_EQ(once ? comment : loop + comment,
+                  bytes.substr(afterColours, (once ? 0 : loop.size()) + comment.size()));
         EXPECT_EQ(!once, Decode(file).loops);
 
         std::vector<std::uint8_t> memory;

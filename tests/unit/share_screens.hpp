@@ -75,11 +75,9 @@ inline std::vector<std::uint8_t> ShownRgb(const Frame& frame) {
 // never share one; removed with the fixture.
 struct RecordingTest : ::testing::Test {
     explicit RecordingTest(const std::string& extension)
-        : file(std::filesystem::temp_directory_path() / ("pelvorin-" + std::to_string(::getpid()) + "-" +
-                                                         FileName(::testing::UnitTest::GetInstance()
-                                                                      ->current_test_info()
-                                                                      ->name()) +
-                                                         extension)) {}
+        : file(std::filesystem::temp_directory_path() /
+               ("pelvorin-" + std::to_string(::getpid()) + "-" +
+                FileName(::testing::UnitTest::GetInstance()->current_test_info()->name()) + extension)) {}
     ~RecordingTest() override { std::filesystem::remove(file); }
 
     std::filesystem::path file;

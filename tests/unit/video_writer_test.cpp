@@ -30,7 +30,7 @@ struct DecodedVideo {
     struct Picture {
         double seconds = 0;
         int format = -1;
-        std::vector<std::uint8_t> rgb;      // planar RGB: red, green, blue for each pixel
+        std::vector<std::uint8_t> rgb;        // planar RGB: red, green, blue for each pixel
         std::vector<std::uint8_t> planes[3];  // 4:2:0: luma, blue and red difference
     };
     std::vector<Picture> pictures;
@@ -48,7 +48,8 @@ void Take(AVCodecContext* codec, const AVStream* stream, AVFrame* frame, Decoded
                     for (int x = 0; x < frame->width; ++x)
                         for (const int plane : {2, 0, 1})  // red, green, blue
                             picture.rgb.push_back(
-                                frame->data[plane][static_cast<std::ptrdiff_t>(y) * frame->linesize[plane] + x]);
+                                frame->data[plane]
+                                           [static_cast<std::ptrdiff_t>(y) * frame->linesize[plane] + x]);
             } else if (frame->format == AV_PIX_FMT_YUV420P) {
                 for (int plane = 0; plane < 3; ++plane) {
                     const int width = plane ? frame->width / 2 : frame->width;
@@ -147,7 +148,8 @@ std::vector<std::uint8_t> ScaledRgb(const Frame& frame, int scale) {
     std::vector<std::uint8_t> scaled;
     for (int y = 0; y < sharedHeight * scale; ++y)
         for (int x = 0; x < sharedWidth * scale; ++x) {
-            const std::uint8_t* pixel = &shown[(static_cast<std::size_t>(y / scale) * sharedWidth + x / scale) * 3];
+            const std::uint8_t* pixel =
+                &shown[(static_cast<std::size_t>(y / scale) * sharedWidth + x / scale) * 3];
             scaled.insert(scaled.end(), pixel, pixel + 3);
         }
     return scaled;
@@ -222,9 +224,11 @@ TEST_P(VideoWriterTest, AGameComesBackAsShownOnEveryBeatWithItsBeepAtItsTime) {
 
     const std::multiset<std::string> probed = Probe(file);
     const std::string width = std::to_string(640 * kind.scale), height = std::to_string(480 * kind.scale);
-    for (const std::string& line : std::vector<std::string>{"codec_name=" + std::string(kind.videoCodec), "profile=" + std::string(kind.profile),
-          "pix_fmt=" + std::string(kind.pixels), "codec_name=" + std::string(kind.audioCodec), "width=" + width,
-          "height=" + height, "sample_rate=48000", "channels=1", "format_name=" + std::string(kind.container)})
+    for (const std::string& line : std::vector<std::string>{
+             "codec_name=" + std::string(kind.videoCodec), "profile=" + std::string(kind.profile),
+             "pix_fmt=" + std::string(kind.pixels), "codec_name=" + std::string(kind.audioCodec),
+             "width=" + width, "height=" + height, "sample_rate=48000", "channels=1",
+             "format_name=" + std::string(kind.container)})
         EXPECT_EQ(1u, probed.count(line)) << line << " in " << ::testing::PrintToString(probed);
     // A constant frame rate: the same 35 a second on average as at every frame.
     EXPECT_EQ(1u, probed.count("r_frame_rate=35/1")) << ::testing::PrintToString(probed);
@@ -304,15 +308,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, VideoWriterTest, ::testing::ValuesIn(kinds), [](
 
 TEST(ClipFormat, TheExtensionPicksTheKind) {
     const std::pair<const char*, std::optional<ClipFormat>> cases[] = {
-        {"game.mp4", ClipFormat::Mp4},
-        {"GAME.MP4", ClipFormat::Mp4},
-        {"a/b.webm", ClipFormat::WebM},
-        {"x.mkv", ClipFormat::Matroska},
-        {"x.avi", std::nullopt},
-        {"x.mov", std::nullopt},
-        {"mp4", std::nullopt},
-        {"folder.mp4/x", std::nullopt},
-        {"x.mp4.", std::nullopt},
+        {"game.mp4", ClipFormat::Mp4},   {"GAME.MP4", ClipFormat::Mp4},  {"a/b.webm", ClipFormat::WebM},
+        {"x.mkv", ClipFormat::Matroska}, {"x.avi", std::nullopt},        {"x.mov", std::nullopt},
+        {"mp4", std::nullopt},           {"folder.mp4/x", std::nullopt}, {"x.mp4.", std::nullopt},
         {"pipe:1", std::nullopt},
     };
     for (const auto& [path, format] : cases) EXPECT_EQ(format, ClipFormatOf(path)) << path;
@@ -323,10 +321,10 @@ TEST(ClipFormat, TheExtensionPicksTheKind) {
 TEST(ToYuv420, BlocksOfOneColourKeepIt) {
     Screen scene = SceneScreen();
     for (int colour = 0; colour < 16; ++colour) scene.palette[colour] = {0, 0, 0};
-    scene.palette[1] = {63, 63, 63};   // white
-    scene.palette[2] = {63, 0, 0};     // red
-    scene.palette[3] = {0, 0, 63};     // blue
-    scene.palette[4] = {32, 32, 32};   // a grey
+    scene.palette[1] = {63, 63, 63};  // white
+    scene.palette[2] = {63, 0, 0};    // red
+    scene.palette[3] = {0, 0, 63};    // blue
+    scene.palette[4] = {32, 32, 32};  // a grey
     for (auto& pixel : scene.pixels) pixel = 0;
     const auto paint = [&](int x, int y, int colour) { scene.At(x, y) = static_cast<std::uint8_t>(colour); };
     paint(0, 0, 1), paint(1, 0, 1), paint(0, 1, 1), paint(1, 1, 1);  // a white block
@@ -345,7 +343,8 @@ TEST(ToYuv420, BlocksOfOneColourKeepIt) {
     EXPECT_EQ((std::vector<int>{128, 128}), (std::vector<int>{at(1, 2, 0), at(2, 2, 0)}));
     EXPECT_EQ((std::vector<int>{63, 102, 240}), (std::vector<int>{at(0, 2, 0), at(1, 1, 0), at(2, 1, 0)}));
     EXPECT_EQ((std::vector<int>{63, 32}), (std::vector<int>{at(0, 6, 0), at(0, 7, 0)}));
-    EXPECT_EQ((std::vector<int>{(102 + 240 + 1) / 2, (240 + 118 + 1) / 2}), (std::vector<int>{at(1, 3, 0), at(2, 3, 0)}));
+    EXPECT_EQ((std::vector<int>{(102 + 240 + 1) / 2, (240 + 118 + 1) / 2}),
+              (std::vector<int>{at(1, 3, 0), at(2, 3, 0)}));
 
     // Doubled, every pixel is a block of its own: its colour stands alone in the colour planes.
     std::vector<std::uint8_t> doubled[3];
@@ -355,7 +354,9 @@ TEST(ToYuv420, BlocksOfOneColourKeepIt) {
         for (int plane = 1; plane < 3; ++plane) {
             SCOPED_TRACE("pixel " + std::to_string(x) + ", plane " + std::to_string(plane));
             const int colour = scene.At(x, 0);
-            const int single = colour == 1 ? 128 : colour == 2 ? (plane == 1 ? 102 : 240) : (plane == 1 ? 240 : 118);
+            const int single = colour == 1   ? 128
+                               : colour == 2 ? (plane == 1 ? 102 : 240)
+                                             : (plane == 1 ? 240 : 118);
             EXPECT_EQ(single, doubled[plane][static_cast<std::size_t>(x)]);
         }
 }

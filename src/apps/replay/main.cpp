@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/replay/shared_run.hpp"
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
@@ -28,7 +29,6 @@
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/stops.hpp"
-#include "apps/replay/shared_run.hpp"
 #include "snapshot/snapshot.hpp"
 #include "snapshot/snapshot_folder.hpp"
 #ifdef PELVORIN_GIF
@@ -65,7 +65,7 @@ int Help() {
         "  --gif-once      the GIF plays once and stays on its last frame\n"
         "  --video FILE    write the run as a video with the beeps: FILE.mp4 (H.264, AAC),\n"
         "                  FILE.webm (VP9, Opus) or FILE.mkv (lossless VP9, Opus)\n"
-        "  --scale 1|2     the video at 640 x 480 or (the default) 1280 x 960\n"
+        "  --scale 1|2     the video at 640 x 480 or 1280 x 960 (the default, but for .mkv)\n"
         "  --from POINT    the clips start at POINT: seconds of the run, or intro-end\n"
         "  --to POINT      the clips end at POINT: seconds, intro-end or end\n"
         "  --whole         the whole run; by default a clip keeps the intro's last 5 s\n"
@@ -134,10 +134,12 @@ int main(int argc, char** argv) {
         return 2;
     };
     const bool clips = !gifPath.empty() || !videoPath.empty();
-    if (!clips && (fromText || toText || whole)) return refuse("--from, --to and --whole cut a --gif or --video clip");
+    if (!clips && (fromText || toText || whole))
+        return refuse("--from, --to and --whole cut a --gif or --video clip");
     if (gifOnce && gifPath.empty()) return refuse("--gif-once is for a --gif clip");
     if (!scaleText.empty() && videoPath.empty()) return refuse("--scale is for a --video clip");
-    if (whole && (fromText || toText)) return refuse("--whole keeps the whole run: no --from or --to with it");
+    if (whole && (fromText || toText))
+        return refuse("--whole keeps the whole run: no --from or --to with it");
     std::optional<ClipPoint> from, to;
     if (fromText && (!(from = ParseClipPoint(*fromText)) || from->kind == ClipPoint::Kind::End))
         return refuse("--from \"" + Printable(*fromText) + "\": not seconds of the run (12.5) or intro-end");
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
         to->seconds <= from->seconds)
         return refuse("--to " + Printable(*toText) + " is not after --from " + Printable(*fromText));
     if (whole) from = ClipPoint{ClipPoint::Kind::Seconds, 0};
-    int scale = 2;
+    int scale = 0;  // the kind's own: 1280 x 960 for 4:2:0, the exact archive at the picture's 640 x 480
     if (!scaleText.empty()) {
         if (scaleText != "1" && scaleText != "2")
             return refuse("--scale \"" + Printable(scaleText) + "\": 1 (640 x 480) or 2 (1280 x 960)");
@@ -168,8 +170,9 @@ int main(int argc, char** argv) {
 #else
     const std::optional<ClipFormat> videoFormat = ClipFormatOf(videoPath);
     if (!videoPath.empty() && !videoFormat)
-        return refuse("--video " + replay::ShownPath(videoPath) +
-                      ": the name ends in .mp4 (H.264), .webm (VP9) or .mkv (lossless VP9), which picks the kind");
+        return refuse(
+            "--video " + replay::ShownPath(videoPath) +
+            ": the name ends in .mp4 (H.264), .webm (VP9) or .mkv (lossless VP9), which picks the kind");
 #endif
 
     const replay::Script script = replay::LoadScript(scriptPath);
@@ -215,7 +218,7 @@ int main(int argc, char** argv) {
         std::string error;
         VideoWriter::Settings settings;
         settings.format = *videoFormat;
-        settings.scale = scale;
+        settings.scale = scale ? scale : *videoFormat == ClipFormat::Matroska ? 1 : 2;
         std::optional<VideoWriter> video = VideoWriter::Open(videoPath, settings, &error);
         if (!video) return Complain("--video: " + error), 1;
         shared.Add("--video", std::make_unique<WriterSink<VideoWriter>>(std::move(*video)));

@@ -30,11 +30,13 @@ std::optional<ClipPoint> ParseClipPoint(std::string_view text) {
     // Digits with at most one point among them: no sign, no exponent, nothing after.
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
-    const std::string_view part = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    const std::string_view part =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
     const auto digits = [](std::string_view s) {
         return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (text.empty() || text.size() > 16 || !digits(whole) || !digits(part) || (whole.empty() && part.empty()))
+    if (text.empty() || text.size() > 16 || !digits(whole) || !digits(part) ||
+        (whole.empty() && part.empty()))
         return std::nullopt;
     double seconds = 0;
     for (const char c : whole) seconds = seconds * 10 + (c - '0');
@@ -78,8 +80,9 @@ void SharedRun::Hold(const Frame& frame, double seconds) {
     held.pixels = std::move(spare_);
     held.Take(frame, seconds);
     held_.push_back(std::move(held));
-    heldBeeps_.erase(std::remove_if(heldBeeps_.begin(), heldBeeps_.end(), [&](double at) { return at < earliest; }),
-                     heldBeeps_.end());
+    heldBeeps_.erase(
+        std::remove_if(heldBeeps_.begin(), heldBeeps_.end(), [&](double at) { return at < earliest; }),
+        heldBeeps_.end());
 }
 
 void SharedRun::Held::Take(const Frame& from, double at) {
@@ -102,7 +105,8 @@ void SharedRun::Begin() {
     if (start > 0) {
         std::string comment = "pelvorin-replay: the recording from " + SecondsText(start) + " on";
         if (defaultCut_)
-            comment += " (the intro's last " + SecondsText(introKeptSeconds) + " before the first key; --whole keeps it all)";
+            comment += " (the intro's last " + SecondsText(introKeptSeconds) +
+                       " before the first key; --whole keeps it all)";
         for (Clip& clip : clips_) clip.sink->Describe(comment);
     }
     std::deque<Held> held = std::move(held_);
@@ -130,7 +134,8 @@ void SharedRun::Each(double seconds, Call call) {
         call(*clip.sink, seconds - start);
         if (clip.sink->Bytes() >= clipBytesLimit)
             Stop(clip, seconds - start,
-                 "its file has reached " + std::to_string(clipBytesLimit >> 20) + " MiB, the most a clip may hold");
+                 "its file has reached " + std::to_string(clipBytesLimit >> 20) +
+                     " MiB, the most a clip may hold");
     }
     if (clock() < clipProcessorSecondsLimit) return;
     for (Clip& clip : clips_)
@@ -148,7 +153,9 @@ void SharedRun::Stop(Clip& clip, double seconds, const std::string& why) {
         if (say) say(clip.name + ": " + error);
         return;
     }
-    if (say) say(clip.name + ": the clip ends at " + SecondsText(seconds) + ": " + why + " (see LIMITS in pelvorin-replay(6))");
+    if (say)
+        say(clip.name + ": the clip ends at " + SecondsText(seconds) + ": " + why +
+            " (see LIMITS in pelvorin-replay(6))");
 }
 
 void SharedRun::AdvanceTo(double seconds) {
@@ -220,7 +227,8 @@ void SharedRun::Beep() {
     DeliverBeep(seconds);
 }
 
-void SharedRun::Polled(const Frame& frame, bool keyLine, bool breakPressed, bool ahead, std::optional<int> wait) {
+void SharedRun::Polled(const Frame& frame, bool keyLine, bool breakPressed, bool ahead,
+                       std::optional<int> wait) {
     const bool intro = frame.mode == ScreenMode::Title;
     const double before = Seconds();
     if (intro) ++introPolls_;
@@ -253,8 +261,8 @@ bool SharedRun::Finish() {
             if (clip.open) {
                 clip.open = false;
                 if (say)
-                    say(clip.name + ": nothing to show: the recording lasts " + SecondsText(end) + ", the clip starts at " +
-                        SecondsText(from.value_or(end)));
+                    say(clip.name + ": nothing to show: the recording lasts " + SecondsText(end) +
+                        ", the clip starts at " + SecondsText(from.value_or(end)));
             }
         return false;
     }
@@ -273,7 +281,8 @@ bool SharedRun::Finish() {
         clip.open = false;
         std::string error;
         if (last <= *from) {
-            if (say) say(clip.name + ": nothing to show from " + SecondsText(*from) + " to " + SecondsText(last));
+            if (say)
+                say(clip.name + ": nothing to show from " + SecondsText(*from) + " to " + SecondsText(last));
             written = false;
         } else if (!clip.sink->Finish(last - *from, &error)) {
             if (say) say(clip.name + ": " + error);
