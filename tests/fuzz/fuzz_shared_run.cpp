@@ -3,7 +3,7 @@
 // GIF and a WebM kept in memory; the first byte picks the cut (the default, --whole, --from
 // intro-end, or seconds from and to) and the video's scale. The idle lines are cut short, as in
 // the script_game target, and the clock of the limit on time counts the writers' calls, so that a
-// long script reaches it in a few hundred of them rather than seconds. Every run must end
+// long script reaches it in some tens of them rather than seconds. Every run must end
 // with clips that are whole files of their kind, no larger than the limit on bytes allows (a
 // picture past it, and the file's end), each limit reached said in one line of printable text.
 #include <algorithm>
@@ -80,7 +80,7 @@ void Play(std::uint8_t choice, const replay::Script& script) {
             break;
     }
     double calls = 0;
-    shared.clock = [&calls] { return calls += 0.05; };
+    shared.clock = [&calls] { return calls += 0.5; };
     std::vector<std::string> said;
     shared.say = [&said](const std::string& line) { said.push_back(line); };
 

@@ -54,7 +54,8 @@ pelvorin --play demo.replay --speed |0.5 1 2 4
 pelvorin --record |demo.replay game.replay last.png notes.txt pictures
 pelvorin --help |
 pelvorin |
-pelvorin-replay --f|--final
+pelvorin-replay --f|--final --from
+pelvorin-replay --fi|--final
 pelvorin-replay -|--beeps --final --from --gif --gif-once --help --scale --snap-dir --to --version --video --whole -V -h
 pelvorin-replay --help |
 pelvorin-replay |demo.replay game.replay pictures

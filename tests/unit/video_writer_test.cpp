@@ -7,13 +7,16 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -401,6 +404,32 @@ TEST_F(VideoRefusalTest, WhatCannotBeWrittenSaysWhy) {
         ASSERT_TRUE(givenUp) << error;
         ASSERT_TRUE(givenUp->AddFrame(SceneScreen().View(), 0));
     }
+}
+
+// A file that cannot grow: the writer fails with the system's reason, and what FFmpeg said on
+// the way is told with it in our words, its bytes escaped.
+TEST_F(VideoRefusalTest, AFailureTellsWhatFfmpegSaidEscaped) {
+    std::string error;
+    std::optional<VideoWriter> writer = VideoWriter::Open(file.string(), VideoWriter::Settings{}, &error);
+    ASSERT_TRUE(writer) << error;
+    rlimit before{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    av_log(nullptr, AV_LOG_ERROR, "a word \x1b]0;title\x07 on the way\n");
+    av_log(nullptr, AV_LOG_INFO, "a note nobody needs\n");
+    const Screen title = TitleScreen(), scene = SceneScreen();
+    for (int i = 0; i < 20; ++i) writer->AddFrame((i % 2 ? title : scene).View(), i * 0.1);
+    const bool finished = writer->Finish(2.0, &error);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(finished);
+    EXPECT_NE(std::string::npos, error.find("File too large")) << error;
+    EXPECT_NE(std::string::npos, error.find("(FFmpeg: a word \\x1b]0;title\\x07 on the way")) << error;
+    EXPECT_EQ(std::string::npos, error.find("a note")) << error;
+    for (const char c : error) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << error;
 }
 
 }  // namespace
