@@ -11,6 +11,10 @@ if(TARGET pelvorin-replay)
     PELVORIN_E2E_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/scripts"
     PELVORIN_E2E_RUNS="${CMAKE_CURRENT_BINARY_DIR}/e2e-runs"
     PELVORIN_VERSION="${PROJECT_VERSION}")
+  # The clips' cases, where the tool writes both kinds.
+  if(PELVORIN_GIF AND PELVORIN_VIDEO)
+    target_compile_definitions(pelvorin_e2e PRIVATE PELVORIN_E2E_CLIPS)
+  endif()
   add_dependencies(pelvorin_e2e pelvorin-replay)
   gtest_discover_tests(pelvorin_e2e TEST_PREFIX "e2e." DISCOVERY_TIMEOUT 60)
 endif()

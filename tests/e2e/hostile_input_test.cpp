@@ -303,8 +303,8 @@ struct ClipCase {
     std::set<std::string> made;
 };
 
+#ifdef PELVORIN_E2E_CLIPS
 TEST(HostileInput, ClipsAreLocalFilesWithinTheirLimits) {
-    if (std::string(PELVORIN_REPLAY).find("node") != std::string::npos) GTEST_SKIP() << "no clips on the web";
     const std::string turn = "key Enter\n";
     const std::vector<ClipCase> cases = {
         {"video-http",
@@ -401,6 +401,7 @@ TEST(HostileInput, ClipsAreLocalFilesWithinTheirLimits) {
         EXPECT_EQ(madeNames, c.made);
     }
 }
+#endif
 
 }  // namespace
 }  // namespace pelvorin
