@@ -155,6 +155,25 @@ cut)
     [ $status = 2 ] && [ "$(wc -l <err)" = 1 ] && [ ! -e run.avi ] && [ ! -s out ] ||
         fail "--video run.avi: status $status, $(cat err)"
     grep -q 'run.avi: the name ends in .mp4' err || fail "--video run.avi: $(cat err)"
+    # And every choice of a clip that cannot be, each in one line, status 2, nothing made.
+    while IFS='|' read -r options said; do
+        status=0
+        read -ra words <<<"$options"
+        "$replay" run.replay "${words[@]}" >out 2>err || status=$?
+        [ $status = 2 ] && [ "$(cat err)" = "pelvorin-replay: $said" ] && [ ! -s out ] && [ -z "$(ls clip.* 2>/dev/null)" ] ||
+            fail "$options: status $status, $(cat err)"
+    done <<'CASES'
+--video clip.mp4 --from end|--from "end": not seconds of the run (12.5) or intro-end
+--video clip.mp4 --from -1|--from "-1": not seconds of the run (12.5) or intro-end
+--video clip.mp4 --from 1e3|--from "1e3": not seconds of the run (12.5) or intro-end
+--video clip.mp4 --to soon|--to "soon": not seconds of the run (12.5), intro-end or end
+--video clip.mp4 --from 5 --to 2.5|--to 2.5 is not after --from 5
+--video clip.mp4 --whole --from 1|--whole keeps the whole run: no --from or --to with it
+--video clip.mp4 --scale 3|--scale "3": 1 (640 x 480) or 2 (1280 x 960)
+--gif clip.gif --scale 2|--scale is for a --video clip
+--video clip.mp4 --gif-once|--gif-once is for a --gif clip
+--from 1|--from, --to and --whole cut a --gif or --video clip
+CASES
     # Ten seconds of intro: the clip keeps its last five and says so; --whole keeps them all;
     # --from and --to cut where they say.
     printf 'idle 350\nkey Space\nwait 2\n' >long.replay
