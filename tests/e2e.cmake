@@ -14,6 +14,11 @@ if(TARGET pelvorin-replay)
   # The clips' cases, where the tool writes both kinds.
   if(PELVORIN_GIF AND PELVORIN_VIDEO)
     target_compile_definitions(pelvorin_e2e PRIVATE PELVORIN_E2E_CLIPS)
+    # The hour-long scripts meet the clips' limits as the tool is shipped; under the sanitizers
+    # the game alone takes several times as long, and would meet them elsewhere.
+    if(NOT PELVORIN_SANITIZE)
+      target_compile_definitions(pelvorin_e2e PRIVATE PELVORIN_E2E_CLIP_LIMITS)
+    endif()
   endif()
   add_dependencies(pelvorin_e2e pelvorin-replay)
   gtest_discover_tests(pelvorin_e2e TEST_PREFIX "e2e." DISCOVERY_TIMEOUT 60)

@@ -306,7 +306,7 @@ struct ClipCase {
 #ifdef PELVORIN_E2E_CLIPS
 TEST(HostileInput, ClipsAreLocalFilesWithinTheirLimits) {
     const std::string turn = "key Enter\n";
-    const std::vector<ClipCase> cases = {
+    std::vector<ClipCase> cases = {
         {"video-http",
          " --video http://127.0.0.1:{port}/x.webm",
          turn,
@@ -317,35 +317,38 @@ TEST(HostileInput, ClipsAreLocalFilesWithinTheirLimits) {
          " --video pipe:1",
          turn,
          2,
-         "pelvorin-replay: --video pipe:1: the name ends in .mp4 (H.264), .webm (VP9) or .mkv (lossless "
-         "VP9), which "
-         "picks the kind",
+         "pelvorin-replay: --video pipe:1: the name ends in .mp4 (H.264), .webm (VP9) or .mkv "
+         "(lossless VP9), which picks the kind",
          {}},
         {"video-pipe-webm", " --video pipe:1.webm", turn, 0, "", {"pipe:1.webm"}},
-        {"idle-hour-gif", " --gif clip.gif", "idle 126000\n", 0, "", {"clip.gif"}},
-        {"idle-hour-video", " --video clip.webm", "idle 126000\n", 0, "", {"clip.webm"}},
-        {"idle-hour-gif-whole",
-         " --gif clip.gif --whole",
-         "idle 126000\n",
-         1,
-         "pelvorin-replay: --gif: the clip ends at 75.77 s: its file has reached 48 MiB, the most a clip may "
-         "hold "
-         "(see LIMITS in pelvorin-replay(6))",
-         {"clip.gif"}},
-        {"idle-hour-video-whole",
-         " --video clip.mp4 --whole",
-         "idle 126000\n",
-         1,
-         "pelvorin-replay: --video: the clip ends at ...",
-         {"clip.mp4"}},
-        // An hour of one still screen: written a second at a time, the limits looked at between.
-        {"wait-hour-video",
-         " --video clip.webm",
-         "key Enter\nwait 3600\n",
-         1,
-         "pelvorin-replay: --video: the clip ends at ...",
-         {"clip.webm"}},
     };
+#ifdef PELVORIN_E2E_CLIP_LIMITS
+    cases.insert(cases.end(),
+                 {
+                     {"idle-hour-gif", " --gif clip.gif", "idle 126000\n", 0, "", {"clip.gif"}},
+                     {"idle-hour-video", " --video clip.webm", "idle 126000\n", 0, "", {"clip.webm"}},
+                     {"idle-hour-gif-whole",
+                      " --gif clip.gif --whole",
+                      "idle 126000\n",
+                      1,
+                      "pelvorin-replay: --gif: the clip ends at 75.77 s: its file has reached 48 MiB, "
+                      "the most a clip may hold (see LIMITS in pelvorin-replay(6))",
+                      {"clip.gif"}},
+                     {"idle-hour-video-whole",
+                      " --video clip.mp4 --whole",
+                      "idle 126000\n",
+                      1,
+                      "pelvorin-replay: --video: the clip ends at ...",
+                      {"clip.mp4"}},
+                     // An hour of one still screen: written a second at a time, the limits looked at between.
+                     {"wait-hour-video",
+                      " --video clip.webm",
+                      "key Enter\nwait 3600\n",
+                      1,
+                      "pelvorin-replay: --video: the clip ends at ...",
+                      {"clip.webm"}},
+                 });
+#endif
     const fs::path runs = fs::path(PELVORIN_E2E_RUNS) / "hostile-clips";
     fs::remove_all(runs);
     for (const ClipCase& c : cases) {
