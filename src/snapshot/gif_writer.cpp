@@ -79,10 +79,46 @@ struct ColourMap {
     ColourMap& operator=(const ColourMap&) = delete;
 };
 
+// Where the GIF's bytes go: a file descriptor, or memory; counted either way.
+struct GifOutput {
+    int fd = -1;
+    std::vector<std::uint8_t>* memory = nullptr;
+    std::uint64_t bytes = 0;
+    int error = 0;  // errno of the first write that failed
+
+    ~GifOutput() {
+        if (fd >= 0) close(fd);
+    }
+    int Write(const GifByteType* data, int count) {
+        if (memory) {
+            memory->insert(memory->end(), data, data + count);
+        } else {
+            for (int done = 0; done < count;) {
+                const ssize_t written = write(fd, data + done, static_cast<std::size_t>(count - done));
+                if (written < 0 && errno == EINTR) continue;
+                if (written <= 0) {
+                    if (!error) error = written < 0 ? errno : ENOSPC;
+                    return done;
+                }
+                done += static_cast<int>(written);
+            }
+        }
+        bytes += static_cast<std::uint64_t>(count);
+        return count;
+    }
+};
+
+int WriteGif(GifFileType* gif, const GifByteType* data, int count) {
+    return static_cast<GifOutput*>(gif->UserData)->Write(data, count);
+}
+
 }  // namespace
 
 struct GifWriter::State {
+    std::unique_ptr<GifOutput> output;
     GifFileType* gif = nullptr;
+    bool loop = true;
+    std::string comment;
     std::string failure;   // the first thing that could not be written
     bool started = false;  // the screen's description is written
     std::array<std::uint32_t, 256> global{};
@@ -104,6 +140,30 @@ struct GifWriter::State {
         if (result == GIF_OK || !failure.empty()) return failure.empty();
         failure = std::string("cannot write the GIF's ") + what + ": " + GifErrorString(gif->Error);
         return false;
+    }
+
+    // The NETSCAPE2.0 block right after the screen, asking to play the frames again for ever (a
+    // count of 0); without one, browsers and viewers play them once and stay on the last.
+    bool PutLoop() {
+        if (!loop) return true;
+        static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+        static const GifByteType forever[] = {1, 0, 0};
+        return Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), "loop block") &&
+               Check(EGifPutExtensionBlock(gif, sizeof application, application), "loop block") &&
+               Check(EGifPutExtensionBlock(gif, sizeof forever, forever), "loop block") &&
+               Check(EGifPutExtensionTrailer(gif), "loop block");
+    }
+
+    // The comment in blocks of at most 255 bytes.
+    bool PutComment() {
+        if (comment.empty()) return true;
+        if (!Check(EGifPutExtensionLeader(gif, COMMENT_EXT_FUNC_CODE), "comment")) return false;
+        for (std::size_t at = 0; at < comment.size(); at += 255) {
+            const std::size_t length = std::min<std::size_t>(255, comment.size() - at);
+            if (!Check(EGifPutExtensionBlock(gif, static_cast<int>(length), comment.data() + at), "comment"))
+                return false;
+        }
+        return Check(EGifPutExtensionTrailer(gif), "comment");
     }
 
     long long TickOf(double seconds) {
@@ -142,10 +202,10 @@ struct GifWriter::State {
             global = picture.colours;
             globalSize = 1 << bits;
             const ColourMap map(global.data(), bits);
-            // GIF89a for the frames' delays. No NETSCAPE2.0 block follows the screen: without
-            // one, browsers and viewers play the frames once and stay on the last.
+            // GIF89a for the frames' delays.
             EGifSetGifVersion(gif, true);
-            if (!Check(EGifPutScreenDesc(gif, sharedWidth, sharedHeight, 8, 0, map.map), "screen"))
+            if (!Check(EGifPutScreenDesc(gif, sharedWidth, sharedHeight, 8, 0, map.map), "screen") ||
+                !PutLoop() || !PutComment())
                 return false;
             started = true;
         }
@@ -194,17 +254,41 @@ std::optional<GifWriter> GifWriter::Open(const std::string& path, std::string* e
     return Open(fd, error);
 }
 
-std::optional<GifWriter> GifWriter::Open(int fd, std::string* error) {
+std::optional<GifWriter> GifWriter::Begin(std::unique_ptr<State> state, std::string* error) {
     int code = 0;
-    GifFileType* gif = EGifOpenFileHandle(fd, &code);
-    if (!gif) {
-        close(fd);
+    state->gif = EGifOpen(state->output.get(), WriteGif, &code);
+    if (!state->gif) {
         if (error) *error = std::string("cannot write the GIF: ") + GifErrorString(code);
         return std::nullopt;
     }
-    auto state = std::make_unique<State>();
-    state->gif = gif;
     return GifWriter(std::move(state));
+}
+
+std::optional<GifWriter> GifWriter::Open(int fd, std::string* error) {
+    auto state = std::make_unique<State>();
+    state->output = std::make_unique<GifOutput>();
+    state->output->fd = fd;
+    return Begin(std::move(state), error);
+}
+
+std::optional<GifWriter> GifWriter::Open(std::vector<std::uint8_t>& memory, std::string* error) {
+    auto state = std::make_unique<State>();
+    state->output = std::make_unique<GifOutput>();
+    memory.clear();
+    state->output->memory = &memory;
+    return Begin(std::move(state), error);
+}
+
+void GifWriter::PlayOnce() {
+    state_->loop = false;
+}
+
+void GifWriter::Describe(const std::string& comment) {
+    state_->comment = comment;
+}
+
+std::uint64_t GifWriter::Bytes() const {
+    return state_->output ? state_->output->bytes : 0;
 }
 
 bool GifWriter::AddFrame(const Frame& frame, double seconds) {
@@ -241,6 +325,10 @@ bool GifWriter::Finish(double seconds, std::string* error) {
     if (EGifCloseFile(s.gif, &code) != GIF_OK && s.failure.empty())
         s.failure = std::string("cannot write the GIF: ") + GifErrorString(code);
     s.gif = nullptr;
+    if (s.failure.empty() && s.output->error)
+        s.failure = std::string("cannot write the GIF: ") + std::strerror(s.output->error);
+    if (s.output->fd >= 0 && close(std::exchange(s.output->fd, -1)) != 0 && s.failure.empty())
+        s.failure = std::string("cannot write the GIF: ") + std::strerror(errno);
     if (!s.failure.empty() && error) *error = s.failure;
     return s.failure.empty();
 }

@@ -1,5 +1,6 @@
-// The limits a script is held to are numbers in the script reader; the tables of them in the
-// scripts' guide and in pelvorin-replay(6) say those numbers, and change when they do.
+// The limits a script is held to are numbers in the script reader, and a shared run's clips'
+// in the shared run; the tables of them in the scripts' guide and in pelvorin-replay(6) say
+// those numbers, and change when they do.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/replay/shared_run.hpp"
 #include "replay/script.hpp"
 
 namespace {
 
+using namespace pelvorin;
 using namespace pelvorin::replay;
 
 std::string ReadAll(const std::string& path) {
@@ -47,6 +50,13 @@ std::vector<Row> Rows() {
          ".B " + std::to_string(maxWaitHundredths / 100) + " seconds of waits"},
         {"snapshots", "at most " + std::to_string(maxSnaps) + " `snap` lines",
          ".B " + std::to_string(maxSnaps) + " snap lines"},
+        {"a clip's bytes",
+         "clip of at most " + std::to_string(clipBytesLimit >> 20) + " MiB (" +
+             WithCommas(static_cast<long long>(clipBytesLimit)) + " bytes) a file",
+         ".B " + std::to_string(clipBytesLimit >> 20) + " MiB"},
+        {"a shared run's processor time",
+         "of at most " + std::to_string(static_cast<int>(clipProcessorSecondsLimit)) + " s of processor time",
+         ".B " + std::to_string(static_cast<int>(clipProcessorSecondsLimit)) + " seconds of processor time"},
     };
 }
 

@@ -10,9 +10,13 @@
 // FIFO or a device, and their paths escaped too. Every case runs in a folder of its own, with
 // files beside it that must stay as they were. Its time and peak memory are printed; only a
 // hang fails it on time.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +30,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,7 +129,7 @@ std::map<std::string, std::string> Contents(const fs::path& folder, const fs::pa
 enum class Source { Text, Folder, Fifo, DevZero };
 // What is put in the run's folder before the run: links; the files of a home folder and a
 // picture that is no snapshot (.bashrc, .ssh/authorized_keys, notes.txt, notes.png); a hard link
-// to the file outside; a FIFO, out.fifo.
+// to the file outside; FIFOs, out.fifo and (a name a video may have) out.webm.
 enum class Setup { None, LinkToFolderOutside, LinkAsSnapshot, HomeFiles, HardLink, Fifo };
 // The program a case runs, and what it must be built with.
 enum class Program { Replay, ReplayWithGif, ReplayWithVideo, Game };
@@ -331,11 +336,11 @@ std::vector<Case> Cases() {
         {"video-fifo",
          "key Enter\n",
          1,
-         "pelvorin-replay: --video: cannot write out.fifo (a FIFO, not a file)",
+         "pelvorin-replay: --video: cannot write out.webm (a FIFO, not a file)",
          Source::Text,
          Setup::Fifo,
          {},
-         {"--video", "out.fifo"},
+         {"--video", "out.webm"},
          Program::ReplayWithVideo},
         {"record-fifo",
          "",
@@ -429,7 +434,8 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
                           0);
                 break;
             case Setup::Fifo:
-                ASSERT_EQ(std::system(("mkfifo '" + (run / "out.fifo").string() + "'").c_str()), 0);
+                for (const char* name : {"out.fifo", "out.webm"})
+                    ASSERT_EQ(std::system(("mkfifo '" + (run / name).string() + "'").c_str()), 0);
                 break;
         }
         fs::path script = world / "script.replay";
@@ -490,6 +496,126 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
         EXPECT_EQ(madeNames, c.made);
     }
 }
+
+// A clip's name is a local file's, whatever it looks like: a URL makes no connection (a
+// listener on this machine sees none), FFmpeg's "pipe:1" is refused for its missing extension or
+// is a file of that name, and nothing reaches standard output. And the longest intro a script
+// may hold makes a clip of its last seconds by default, or, kept whole, stops at a clip's limit
+// with a whole, shorter file, and so does the longest wait: in seconds, and well under 64 MB.
+struct ClipCase {
+    const char* name;
+    std::string options;  // "{port}" stands for the listener's
+    std::string script;
+    int status;
+    std::string firstLine;  // "{port}" as above; a line ending in "..." is the start of the line
+    std::set<std::string> made;
+};
+
+#ifdef PELVORIN_E2E_CLIPS
+TEST(HostileInput, ClipsAreLocalFilesWithinTheirLimits) {
+    const std::string turn = "key Enter\n";
+    std::vector<ClipCase> cases = {
+        {"video-http",
+         " --video http://127.0.0.1:{port}/x.webm",
+         turn,
+         1,
+         "pelvorin-replay: --video: cannot write http://127.0.0.1:{port}/x.webm (No such file or directory)",
+         {}},
+        {"video-pipe",
+         " --video pipe:1",
+         turn,
+         2,
+         "pelvorin-replay: --video pipe:1: the name ends in .mp4 (H.264), .webm (VP9) or .mkv "
+         "(lossless VP9), which picks the kind",
+         {}},
+        {"video-pipe-webm", " --video pipe:1.webm", turn, 0, "", {"pipe:1.webm"}},
+    };
+#ifdef PELVORIN_E2E_CLIP_LIMITS
+    cases.insert(cases.end(),
+                 {
+                     {"idle-hour-gif", " --gif clip.gif", "idle 126000\n", 0, "", {"clip.gif"}},
+                     {"idle-hour-video", " --video clip.webm", "idle 126000\n", 0, "", {"clip.webm"}},
+                     {"idle-hour-gif-whole",
+                      " --gif clip.gif --whole",
+                      "idle 126000\n",
+                      1,
+                      "pelvorin-replay: --gif: the clip ends at 75.77 s: its file has reached 48 MiB, "
+                      "the most a clip may hold (see LIMITS in pelvorin-replay(6))",
+                      {"clip.gif"}},
+                     {"idle-hour-video-whole",
+                      " --video clip.mp4 --whole",
+                      "idle 126000\n",
+                      1,
+                      "pelvorin-replay: --video: the clip ends at ...",
+                      {"clip.mp4"}},
+                     // An hour of one still screen: written a second at a time, the limits looked at between.
+                     {"wait-hour-video",
+                      " --video clip.webm",
+                      "key Enter\nwait 3600\n",
+                      1,
+                      "pelvorin-replay: --video: the clip ends at ...",
+                      {"clip.webm"}},
+                 });
+#endif
+    const fs::path runs = fs::path(PELVORIN_E2E_RUNS) / "hostile-clips";
+    fs::remove_all(runs);
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path world = runs / c.name / "world", run = world / "run",
+                       harness = runs / c.name / "harness";
+        fs::create_directories(run);
+        fs::create_directories(harness);
+        std::ofstream(world / "sentinel.txt") << "the world as it was\n";
+        std::ofstream(world / "script.replay", std::ios::binary) << c.script;
+        const auto worldBefore = Contents(world, run);
+
+        // A listener that a connection would reach; it is never accepted from, only looked at.
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(listener, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        ASSERT_EQ(0, listen(listener, 4));
+        ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+        const std::string port = std::to_string(ntohs(address.sin_port));
+
+        std::vector<std::string> arguments{(world / "script.replay").string()};
+        std::istringstream words(Substituted(c.options, "{port}", port));
+        for (std::string word; words >> word;) arguments.push_back(word);
+        const Outcome outcome =
+            RunIn(run, "'" PELVORIN_REPLAY "'", arguments, harness / "out.txt", harness / "err.txt");
+        pollfd waiting{listener, POLLIN, 0};
+        const int connections = poll(&waiting, 1, 0);
+        close(listener);
+        std::uintmax_t bytes = 0;
+        for (const std::string& name : c.made)
+            if (fs::exists(run / name)) bytes += fs::file_size(run / name);
+        std::printf("  %-22s status %d, %.3f s, peak %ld KiB, %ju bytes written\n", c.name, outcome.status,
+                    outcome.seconds, outcome.peakKiB, bytes);
+        RecordProperty(std::string(c.name) + ".seconds", std::to_string(outcome.seconds));
+        RecordProperty(std::string(c.name) + ".bytes", std::to_string(bytes));
+
+        ASSERT_LT(outcome.seconds, hangSeconds) << "killed: a hang";
+        EXPECT_EQ(0, connections) << "the listener was reached";
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        const std::string expected = Substituted(c.firstLine, "{port}", port);
+        if (expected.ends_with("..."))
+            EXPECT_TRUE(outcome.err.starts_with(expected.substr(0, expected.size() - 3))) << outcome.err;
+        else
+            EXPECT_EQ(FirstLine(outcome.err), expected);
+        EXPECT_EQ(outcome.err.empty() ? 0 : 1, std::count(outcome.err.begin(), outcome.err.end(), '\n'))
+            << "one line";
+        EXPECT_EQ(outcome.out, c.status == 2 || c.made.empty() ? "" : "*Break*") << "the game's text alone";
+        EXPECT_LT(bytes, 64'000'000u);
+        EXPECT_EQ(Contents(world, run), worldBefore) << "something outside the run's folder changed";
+        std::set<std::string> madeNames;
+        for (const auto& [name, what] : Contents(run)) madeNames.insert(name);
+        EXPECT_EQ(madeNames, c.made);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace pelvorin

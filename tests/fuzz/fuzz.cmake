@@ -41,3 +41,7 @@ pelvorin_fuzz_target(settings fuzz_settings.cpp LIBRARIES pelvorin_desktop)
 pelvorin_fuzz_target(command_line fuzz_command_line.cpp LIBRARIES pelvorin_desktop)
 pelvorin_fuzz_target(dom_keys fuzz_dom_keys.cpp LIBRARIES pelvorin_web)
 pelvorin_fuzz_target(settings_rewrite fuzz_settings_rewrite.cpp DICTIONARY settings.dict LIBRARIES pelvorin_desktop)
+if(PELVORIN_GIF AND PELVORIN_VIDEO)
+  pelvorin_fuzz_target(shared_run fuzz_shared_run.cpp DICTIONARY script.dict
+    LIBRARIES pelvorin_game pelvorin_shared_run pelvorin_gif pelvorin_video)
+endif()

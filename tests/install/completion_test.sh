@@ -47,9 +47,10 @@ Complete() {
   printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
 }
 
-# The options of a listing's tag lines ("  -h, --help   show...", "--scale N"), sorted on one line.
+# The options of a listing's tag lines ("  -h, --help   show...", "--scale N", "--scale 1|2"),
+# sorted on one line.
 OptionsOf() {
-  grep -E "^ {$1}(-[A-Za-z], )?--[a-z-]+( [A-Z]+)?($| {2,})" | sed -E 's/^ +//; s/ {2,}.*//' |
+  grep -E "^ {$1}(-[A-Za-z], )?--[a-z-]+( [A-Z]+| [0-9]+(\|[0-9]+)*)?($| {2,})" | sed -E 's/^ +//; s/ {2,}.*//' |
     grep -oE -- '--?[A-Za-z][a-z-]*' | sort | paste -sd ' '
 }
 
@@ -93,7 +94,9 @@ pelvorin --play demo.replay --speed |0.5 1 2 4
 pelvorin --record |demo.replay game.replay last.png notes.txt pictures
 pelvorin --help |
 pelvorin |
-pelvorin-replay --f|--final
+pelvorin-replay --f|--final --from
+pelvorin-replay --fi|--final
+pelvorin-replay -|--beeps --final --from --gif --gif-once --help --scale --snap-dir --to --version --video --whole -V -h
 pelvorin-replay --help |
 pelvorin-replay |demo.replay game.replay pictures
 pelvorin-replay game.replay |
@@ -103,5 +106,8 @@ pelvorin-replay --snap-dir pictures |demo.replay game.replay pictures
 pelvorin-replay --beeps --final last.png |demo.replay game.replay pictures
 pelvorin-replay --gif |pictures
 pelvorin-replay --gif game.gif |demo.replay game.replay pictures
+pelvorin-replay --scale |1 2
+pelvorin-replay --to |end intro-end
+pelvorin-replay --video game.mp4 --from intro-end |demo.replay game.replay pictures
 CASES
 echo "completion: pelvorin and pelvorin-replay load, $checked command lines complete as they should"

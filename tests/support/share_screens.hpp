@@ -77,10 +77,18 @@ struct RecordingTest : ::testing::Test {
     explicit RecordingTest(const std::string& extension)
         : file(std::filesystem::temp_directory_path() /
                ("pelvorin-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + extension)) {}
+                FileName(::testing::UnitTest::GetInstance()->current_test_info()->name()) + extension)) {}
     ~RecordingTest() override { std::filesystem::remove(file); }
 
     std::filesystem::path file;
+
+private:
+    // A parameterised test's name holds a slash.
+    static std::string FileName(std::string name) {
+        for (char& c : name)
+            if (c == '/') c = '-';
+        return name;
+    }
 };
 
 }  // namespace pelvorin

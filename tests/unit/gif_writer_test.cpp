@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -44,7 +46,9 @@ std::vector<std::uint32_t> ColoursOf(const ColorMapObject* map) {
 
 bool AsksToLoop(const ExtensionBlock* blocks, int count) {
     for (int i = 0; i < count; ++i)
-        if (blocks[i].Function == APPLICATION_EXT_FUNC_CODE) return true;
+        if (blocks[i].Function == APPLICATION_EXT_FUNC_CODE && blocks[i].ByteCount == 11 &&
+            std::memcmp(blocks[i].Bytes, "NETSCAPE2.0", 11) == 0)
+            return true;
     return false;
 }
 
@@ -139,7 +143,7 @@ TEST_F(GifWriterTest, AGamesScreensComeBackAsShownInTheirExactColours) {
     const DecodedGif gif = Decode(file);
     EXPECT_EQ(640, gif.width);
     EXPECT_EQ(480, gif.height);
-    EXPECT_FALSE(gif.loops) << "played once: no loop block";
+    EXPECT_TRUE(gif.loops);
     ASSERT_EQ(4u, gif.images.size());
     // Shown from 0, 2.857, 5.714 and 14.29 hundredths until 28.57: each start rounded.
     const int delays[] = {3, 3, 8, 15};
@@ -237,6 +241,45 @@ TEST_F(GifWriterTest, AScreenHeldLongerThanOneDelayHoldsOnThroughFramesThatChang
     EXPECT_EQ((std::vector<int>{65535, 65535, 8930}),
               (std::vector<int>{gif.images[0].delay, gif.images[1].delay, gif.images[2].delay}));
     EXPECT_EQ(ShownRgb(scene.View()), gif.images[2].picture);
+}
+
+// Right after the screen and its colours: the loop block (NETSCAPE2.0, played again for ever),
+// unless played once, and the comment; the same bytes whether kept in memory or in a file.
+TEST_F(GifWriterTest, LoopsForEverOrPlaysOnceAndSaysItsComment) {
+    const std::string loop = std::string("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    const std::string comment = std::string(
+        "\x21\xfe\x05"
+        "a cut\x00",
+        9);
+    const Screen scene = SceneScreen();
+    const std::size_t afterColours = 13 + 3 * 16;  // the header and screen, then 16 colours
+    for (const bool once : {false, true}) {
+        SCOPED_TRACE(once ? "once" : "looping");
+        {
+            GifWriter writer = Open();
+            if (once) writer.PlayOnce();
+            writer.Describe("a cut");
+            ASSERT_TRUE(writer.AddFrame(scene.View(), 0));
+            Finish(writer, 1);
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), afterColours + loop.size() + comment.size());
+        EXPECT_EQ(once ? comment : loop + comment,
+                  bytes.substr(afterColours, (once ? 0 : loop.size()) + comment.size()));
+        EXPECT_EQ(!once, Decode(file).loops);
+
+        std::vector<std::uint8_t> memory;
+        std::string error;
+        std::optional<GifWriter> inMemory = GifWriter::Open(memory, &error);
+        ASSERT_TRUE(inMemory) << error;
+        if (once) inMemory->PlayOnce();
+        inMemory->Describe("a cut");
+        ASSERT_TRUE(inMemory->AddFrame(scene.View(), 0));
+        ASSERT_TRUE(inMemory->Finish(1, &error)) << error;
+        EXPECT_EQ(bytes, std::string(memory.begin(), memory.end()));
+        EXPECT_EQ(bytes.size(), inMemory->Bytes());
+    }
 }
 
 TEST_F(GifWriterTest, WhatCannotBeWrittenSaysWhy) {

@@ -1,4 +1,5 @@
-// pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--video FILE]:
+// pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--gif-once]
+//                 [--video FILE] [--scale 1|2] [--from POINT] [--to POINT] [--whole]:
 // plays the whole game on the headless host, with the player's keys, pauses, clock and
 // snapshots taken from a script (see src/replay/script.hpp).
 // --snap-dir DIR: the folder the script's snapshots go into (the current one otherwise); a
@@ -7,9 +8,10 @@
 // --final FILE: a snapshot as the run ends, wherever the user says.
 // --beeps: the game's beeps cannot be heard here, so their number goes to standard error at
 // the end, as "beeps: N".
-// --gif FILE, --video FILE: the whole run as an animated GIF, or a WebM video with the beeps,
-// wherever the user says (see SharedRun for its times); refused where the program was built
-// without the writer's libraries.
+// --gif FILE, --video FILE: the run as an animated GIF (looping, or played once with
+// --gif-once), or a video with the beeps whose kind FILE's extension picks (.mp4, .webm, .mkv),
+// wherever the user says (see SharedRun for its times and its cut: --from, --to, --whole);
+// refused where the program was built without the writer's libraries.
 // The files of --final, --gif and --video are the user's own, but only plain files (a FIFO, a
 // socket or a device is refused at once), and never one of the run's snapshots or each other.
 // -h, --help and -V, --version: the options, or the version, on standard output; nothing played.
@@ -18,9 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cinttypes>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/replay/shared_run.hpp"
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
@@ -38,7 +39,6 @@
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
-#include "screen/machine.hpp"
 #include "screen/stops.hpp"
 #include "snapshot/snapshot.hpp"
 #include "snapshot/snapshot_folder.hpp"
@@ -53,76 +53,9 @@ namespace {
 
 using namespace pelvorin;
 
-// The run as a shared GIF or video shows it: each new screen a poll shows, at the time the
-// run has come to. The intro's looks are its frames, a beat each (picturesPerSecond); at a
-// prompt time stands still but for the player's pause before each key line and before the
-// break that ends a script (ScriptPace's: the script's wait, or half a second where it has
-// none). The last screen stays finalSeconds.
-class SharedRun {
-public:
-    static constexpr std::chrono::milliseconds usualPause{500};
-    static constexpr double finalSeconds = 3;
-
-    std::vector<std::function<bool(const Frame&, double)>> frameSinks;
-    std::vector<std::function<bool(double)>> beepSinks;
-
-    bool Wanted() const { return !frameSinks.empty(); }
-    double Seconds() const {
-        return static_cast<double>(introPolls_) / picturesPerSecond +
-               std::chrono::duration<double>(paused_).count();
-    }
-    void Show(const Frame& frame) {
-        if (frame.version == shownVersion_ && shownAny_) return;
-        shownVersion_ = frame.version;
-        shownAny_ = true;
-        // A writer that failed tells why when it is finished.
-        for (const auto& sink : frameSinks) sink(frame, Seconds());
-    }
-    void Beep() {
-        for (const auto& sink : beepSinks) sink(Seconds());
-    }
-    // After a poll at `frame`: `handed` when it handed the game a key line or the closing
-    // break, `pause` the player's pause before it.
-    void Polled(const Frame& frame, bool handed, std::chrono::milliseconds pause) {
-        if (frame.mode == ScreenMode::Title) ++introPolls_;
-        if (handed) paused_ += pause;
-    }
-
-private:
-    long long introPolls_ = 0;
-    std::chrono::milliseconds paused_{0};
-    std::uint64_t shownVersion_ = 0;
-    bool shownAny_ = false;
-};
-
-// The headless host, with a look at the screen just before the common end puts the start-up
-// display back: the stop texts are on it then. A shared run sees every poll and beep.
-class ReplayHost : public HeadlessHost {
-public:
-    std::function<void()> beforeRestore;
-    SharedRun* shared = nullptr;
-    const replay::ScriptPace* pace = nullptr;
-
-    void Poll(const Frame& frame, KeyboardState& keyboard) override {
-        if (!shared || !pace) return HeadlessHost::Poll(frame, keyboard);
-        shared->Show(frame);
-        const std::chrono::milliseconds pause = pace->PauseBeforeLook(frame);
-        const std::int64_t handed = pace->Handed();
-        HeadlessHost::Poll(frame, keyboard);
-        shared->Polled(frame, pace->Handed() != handed, pause);
-    }
-    void Beep() override {
-        HeadlessHost::Beep();
-        if (shared) shared->Beep();
-    }
-    void RestoreStartMode() override {
-        if (beforeRestore) beforeRestore();
-        HeadlessHost::RestoreStartMode();
-    }
-};
-
 constexpr const char* usageLine =
-    "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--video FILE]\n";
+    "usage: pelvorin-replay SCRIPT [--final FILE] [--snap-dir DIR] [--beeps] [--gif FILE] [--gif-once]\n"
+    "                       [--video FILE] [--scale 1|2] [--from POINT] [--to POINT] [--whole]\n";
 
 int Usage() {
     std::fputs(usageLine, stderr);
@@ -139,8 +72,14 @@ int Help() {
         "  --final FILE    write a snapshot (PNG) as the run ends\n"
         "  --snap-dir DIR  the folder the script's snapshots go into (the current one otherwise)\n"
         "  --beeps         write the number of beeps to standard error at the end\n"
-        "  --gif FILE      write the whole run as an animated GIF\n"
-        "  --video FILE    write the whole run as a WebM video, with the beeps\n"
+        "  --gif FILE      write the run as an animated GIF that loops\n"
+        "  --gif-once      the GIF plays once and stays on its last frame\n"
+        "  --video FILE    write the run as a video with the beeps: FILE.mp4 (H.264, AAC),\n"
+        "                  FILE.webm (VP9, Opus) or FILE.mkv (lossless VP9, Opus)\n"
+        "  --scale 1|2     the video at 640 x 480 or 1280 x 960 (the default, but for .mkv)\n"
+        "  --from POINT    the clips start at POINT: seconds of the run, or intro-end\n"
+        "  --to POINT      the clips end at POINT: seconds, intro-end or end\n"
+        "  --whole         the whole run; by default a clip keeps the intro's last 5 s\n"
         "  -h, --help      show this help and exit\n"
         "  -V, --version   show the version and exit\n"
         "\n"
@@ -158,13 +97,7 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "pelvorin-replay: %s\n", message.c_str());
 }
 
-// The shared run's writers, where the build has them.
-#if defined(PELVORIN_GIF) || defined(PELVORIN_VIDEO)
-// A writer's own message, which may hold the path or a library's words: escaped like any other.
-void ComplainOf(const std::string& option, const std::string& error) {
-    Complain(option + ": " + Printable(error, longestShownName));
-}
-
+#ifdef PELVORIN_GIF
 // The output file at `path` opened for writing and emptied; -1 and the message otherwise.
 int OpenOutput(const std::string& path, std::string& message) {
     std::string why;
@@ -172,16 +105,6 @@ int OpenOutput(const std::string& path, std::string& message) {
     if (fd < 0) message = "cannot write " + replay::ShownPath(path) + " (" + why + ")";
     return fd;
 }
-
-// The writer finished at `seconds`; false, said on standard error, where it could not be written.
-template <typename Writer>
-bool FinishWriter(const std::string& option, std::optional<Writer>& writer, double seconds) {
-    std::string error;
-    if (!writer || writer->Finish(seconds, &error)) return true;
-    ComplainOf(option, error);
-    return false;
-}
-
 #endif
 
 // An output the user names: the option, its path, and which file that is before the run.
@@ -203,15 +126,17 @@ std::optional<std::string> WhyNoOutput(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptPath, finalPath, snapDir = ".", gifPath, videoPath;
-    bool countBeeps = false;
+    std::string scriptPath, finalPath, snapDir = ".", gifPath, videoPath, scaleText;
+    std::optional<std::string> fromText, toText;
+    bool countBeeps = false, gifOnce = false, whole = false;
     std::vector<std::string> given;  // each option at most once: which one was meant is not guessed
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const bool valued =
-            argument == "--final" || argument == "--snap-dir" || argument == "--gif" || argument == "--video";
+        const bool valued = argument == "--final" || argument == "--snap-dir" || argument == "--gif" ||
+                            argument == "--video" || argument == "--scale" || argument == "--from" ||
+                            argument == "--to";
         if (valued && (i + 1 == argc || argv[i + 1][0] == '\0')) return Usage();
-        if (valued || argument == "--beeps") {
+        if (valued || argument == "--beeps" || argument == "--gif-once" || argument == "--whole") {
             if (std::find(given.begin(), given.end(), argument) != given.end()) return Usage();
             given.push_back(argument);
         }
@@ -227,6 +152,16 @@ int main(int argc, char** argv) {
             videoPath = argv[++i];
         else if (argument == "--snap-dir")
             snapDir = argv[++i];
+        else if (argument == "--scale")
+            scaleText = argv[++i];
+        else if (argument == "--from")
+            fromText = argv[++i];
+        else if (argument == "--to")
+            toText = argv[++i];
+        else if (argument == "--gif-once")
+            gifOnce = true;
+        else if (argument == "--whole")
+            whole = true;
         else if (argument == "--beeps")
             countBeeps = true;
         else if (scriptPath.empty() && !argument.empty() && !argument.starts_with("--"))
@@ -235,6 +170,33 @@ int main(int argc, char** argv) {
             return Usage();
     }
     if (scriptPath.empty()) return Usage();
+    // The clip's choices, checked before anything runs.
+    const auto refuse = [](const std::string& message) {
+        Complain(message);
+        return 2;
+    };
+    const bool clips = !gifPath.empty() || !videoPath.empty();
+    if (!clips && (fromText || toText || whole))
+        return refuse("--from, --to and --whole cut a --gif or --video clip");
+    if (gifOnce && gifPath.empty()) return refuse("--gif-once is for a --gif clip");
+    if (!scaleText.empty() && videoPath.empty()) return refuse("--scale is for a --video clip");
+    if (whole && (fromText || toText))
+        return refuse("--whole keeps the whole run: no --from or --to with it");
+    std::optional<ClipPoint> from, to;
+    if (fromText && (!(from = ParseClipPoint(*fromText)) || from->kind == ClipPoint::Kind::End))
+        return refuse("--from \"" + Printable(*fromText) + "\": not seconds of the run (12.5) or intro-end");
+    if (toText && !(to = ParseClipPoint(*toText)))
+        return refuse("--to \"" + Printable(*toText) + "\": not seconds of the run (12.5), intro-end or end");
+    if (from && to && from->kind == ClipPoint::Kind::Seconds && to->kind == ClipPoint::Kind::Seconds &&
+        to->seconds <= from->seconds)
+        return refuse("--to " + Printable(*toText) + " is not after --from " + Printable(*fromText));
+    if (whole) from = ClipPoint{ClipPoint::Kind::Seconds, 0};
+    int scale = 0;  // the kind's own: 1280 x 960 for 4:2:0, the exact archive at the picture's 640 x 480
+    if (!scaleText.empty()) {
+        if (scaleText != "1" && scaleText != "2")
+            return refuse("--scale \"" + Printable(scaleText) + "\": 1 (640 x 480) or 2 (1280 x 960)");
+        scale = scaleText[0] - '0';
+    }
 #ifndef PELVORIN_GIF
     if (!gifPath.empty()) {
         Complain("--gif: this pelvorin-replay was built without giflib");
@@ -246,6 +208,13 @@ int main(int argc, char** argv) {
         Complain("--video: this pelvorin-replay was built without FFmpeg's libraries");
         return 2;
     }
+    (void)scale;
+#else
+    const std::optional<ClipFormat> videoFormat = ClipFormatOf(videoPath);
+    if (!videoPath.empty() && !videoFormat)
+        return refuse(
+            "--video " + replay::ShownPath(videoPath) +
+            ": the name ends in .mp4 (H.264), .webm (VP9) or .mkv (lossless VP9), which picks the kind");
 #endif
 
     const replay::Script script = replay::LoadScript(scriptPath);
@@ -304,39 +273,29 @@ int main(int argc, char** argv) {
 
     ReplayHost host;
     SharedRun shared;
+    shared.Cut(from, to);
+    shared.say = Complain;
     // The files are made before the game starts, so that one that cannot be written is told at once.
 #ifdef PELVORIN_GIF
-    std::optional<GifWriter> gif;
     if (!gifPath.empty()) {
         std::string error;
+        std::optional<GifWriter> gif;
         const int fd = OpenOutput(gifPath, error);
         if (fd >= 0 && !(gif = GifWriter::Open(fd, &error))) error = Printable(error, longestShownName);
-        if (!gif) {
-            Complain("--gif: " + error);
-            return 1;
-        }
-        shared.frameSinks.emplace_back(
-            [&](const Frame& frame, double at) { return gif->AddFrame(frame, at); });
+        if (!gif) return Complain("--gif: " + error), 1;
+        if (gifOnce) gif->PlayOnce();
+        shared.Add("--gif", std::make_unique<WriterSink<GifWriter>>(std::move(*gif)));
     }
 #endif
 #ifdef PELVORIN_VIDEO
-    std::optional<VideoWriter> video;
     if (!videoPath.empty()) {
-        // Made here, a plain file, before the writer opens it by its name: a name with a folder
-        // in front, which no library reads as a protocol ("pipe:1", "http://...").
         std::string error;
-        const int fd = OpenOutput(videoPath, error);
-        if (fd >= 0) close(fd);
-        const std::string videoFile = videoPath.starts_with('/') ? videoPath : "./" + videoPath;
-        if (fd >= 0 && !(video = VideoWriter::Open(videoFile, &error)))
-            error = Printable(error, longestShownName);
-        if (!video) {
-            Complain("--video: " + error);
-            return 1;
-        }
-        shared.frameSinks.emplace_back(
-            [&](const Frame& frame, double at) { return video->AddFrame(frame, at); });
-        shared.beepSinks.emplace_back([&](double at) { return video->AddBeep(at); });
+        VideoWriter::Settings settings;
+        settings.format = *videoFormat;
+        settings.scale = scale ? scale : *videoFormat == ClipFormat::Matroska ? 1 : 2;
+        std::optional<VideoWriter> video = VideoWriter::Open(videoPath, settings, &error);
+        if (!video) return Complain("--video: " + error), 1;
+        shared.Add("--video", std::make_unique<WriterSink<VideoWriter>>(std::move(*video)));
     }
 #endif
     Console console(host);
@@ -366,7 +325,7 @@ int main(int argc, char** argv) {
             // The stop texts, written after the game's last look.
             Frame last = console.display.View();
             ++last.version;
-            shared.Show(last);
+            shared.Show(last, false);
         }
         if (finalPath.empty()) return;
         if (!console.display.IsGraphics()) {
@@ -382,14 +341,7 @@ int main(int argc, char** argv) {
     // The shell's prompt starts a line of its own, after "*Break*".
     if (lineOpen && StandardOutputIsATerminal()) std::fputc('\n', stdout);
     if (countBeeps) std::fprintf(stderr, "beeps: %" PRId64 "\n", host.Beeps());
-    const double end = shared.Seconds() + SharedRun::finalSeconds;
-#ifdef PELVORIN_GIF
-    snapsWritten = FinishWriter("--gif", gif, end) && snapsWritten;
-#endif
-#ifdef PELVORIN_VIDEO
-    snapsWritten = FinishWriter("--video", video, end) && snapsWritten;
-#endif
-    (void)end;
+    if (shared.Wanted() && !shared.Finish()) snapsWritten = false;
     if (!snapsWritten) return 1;
     return status;
 }
