@@ -17,7 +17,29 @@ std::string RecordingHeader(std::string version) {
     return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
 }
 
+RecordedSoFar RecordedIn(const Script& script, std::size_t bytes) {
+    RecordedSoFar written{.bytes = bytes};
+    for (const Command& command : script.commands) {
+        written.idleLooks += command.idlePolls;
+        written.waitHundredths += command.waitHundredths;
+        if (command.kind == Command::Kind::Clock) written.clock = command.time;
+    }
+    return written;
+}
+
+void Recorder::Reached(bool& told, const char* what) {
+    if (told) return;
+    told = true;
+    if (tellLimit_) tellLimit_(what);
+}
+
 void Recorder::Write(const std::string& line) {
+    // A line past the limit would make the whole script one that no replay reads.
+    if (full_ || bytes_ + line.size() + 1 > maxScriptBytes) {
+        Reached(full_, "the recording is full (1 MiB): the rest of this game is not kept");
+        return;
+    }
+    bytes_ += line.size() + 1;
     if (!failed_ && !sink_(line)) failed_ = true;
 }
 
@@ -37,6 +59,8 @@ void Recorder::WriteWait(std::chrono::steady_clock::duration since) {
     if (hundredths < shortestWaitHundredths) return;
     // A script holds at most an hour of waits: a longer game keeps the rest at the demo's pace.
     const int wait = static_cast<int>(std::min<long long>(hundredths, maxWaitHundredths - waitWritten_));
+    if (wait < hundredths)
+        Reached(waitsFull_, "the recording holds an hour of pauses: the later ones are left out");
     if (wait <= 0) return;
     WriteCommand({.kind = Command::Kind::Wait, .waitHundredths = wait});
     waitWritten_ += wait;
@@ -53,8 +77,12 @@ void Recorder::Poll(const Frame& frame, KeyboardState& keyboard) {
     if (presses_.empty()) {
         // A script holds at most an hour of the intro: the frames after it are not written, and
         // the game after the intro is the same without them.
-        if (ready && frame.mode == ScreenMode::Title && idleWritten_ + idleLooks_ < maxIdlePolls)
-            ++idleLooks_;
+        if (ready && frame.mode == ScreenMode::Title) {
+            if (idleWritten_ + idleLooks_ < maxIdlePolls)
+                ++idleLooks_;
+            else
+                Reached(introFull_, "the recording holds an hour of the intro: the rest of it is not kept");
+        }
         return;
     }
     WriteIdle();

@@ -26,6 +26,8 @@ public:
     // The next command that gives the game anything (keys or idle looks), nullptr at the end;
     // `afterIdle` tells whether idle looks came just before it.
     const Command* Upcoming(bool* afterIdle = nullptr) const;
+    // A clock line not given yet: the time of day some read of the game is still to see.
+    bool ClockAhead() const;
     // How many key lines have been handed to the host so far.
     int KeyLinesGiven() const { return keyLines_; }
     // The hundredths the script waits before its next key line, from the lines not yet given;
