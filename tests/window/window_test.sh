@@ -6,13 +6,16 @@
 # Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, destroyed,
 # display-lost, read-only-home, signal, alternative-break, identity, no-display, record-and-play,
 # paced, record-and-play-refused, options, settings, filters, layouts, wake-ups, desktops, wayland,
-# screenshot.
+# screenshot, continue, continue-refused.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
 case_name=$1 game=$2 replay=$3 xprobe=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work"
+# The games the game keeps go into the case's folder, never the home of whoever runs the tests.
+export XDG_STATE_HOME=$work/state
+games=$XDG_STATE_HOME/pelvorin/games
 
 # Everything this case starts carries this in its environment, and so does anything those
 # start in turn: whatever is left behind can be found, and ended, by it alone, even while
@@ -341,7 +344,107 @@ expect_recorded() {
     fail "the recording so far does not replay to the window's $name: $(cat "$work/match.log")"
 }
 
+# The one game kept in the case's folder.
+kept_game() {
+    local found
+    found=$(ls "$games"/*.replay 2>/dev/null)
+    [ "$(wc -l <<<"$found")" -eq 1 ] && [ -n "$found" ] || fail "not one kept game: ${found:-none}"
+    echo "$found"
+}
+
+# The kept game so far, played by pelvorin-replay up to where it waits now, is what the window
+# shows (it may be a key behind the window: read again until it is not).
+expect_kept() {
+    local name=$1 kept
+    kept=$(kept_game)
+    for _ in $(seq 50); do
+        { cat "$kept"; echo "snap $name.png"; } >"$work/so-far.replay"
+        (cd "$work" && "$replay" so-far.replay >/dev/null 2>&1)
+        "$xprobe" match "$window" "$work/$name.png" 200 "$work/seen-$name.ppm" 2>"$work/match.log" && return 0
+    done
+    fail "the kept game does not replay to the window's $name: $(cat "$work/match.log")"
+}
+
 case $case_name in
+continue)
+    # A game left at the reeling prompt by closing the window, and continued: the window opens
+    # on that prompt with the same tally, the reel plays on, and the kept game replays to the
+    # end of it. Three rolls first, for a tally that is likely not 0.
+    run_replay play.replay
+    start_x
+    game_options=(--scale 1)
+    start_game
+    go_to angle-prompt
+    for _ in 1 2 3; do
+        xdotool type 45
+        xdotool key Return
+        xdotool type 5
+        xdotool key Return
+        xdotool key Return
+    done
+    xdotool type 45
+    xdotool key Return
+    expect_kept reeling-prompt
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    kept=$(kept_game)
+    lines=$(wc -l <"$kept")
+
+    game_options=(--scale 1 --continue)
+    start=$(date +%s%N)
+    start_game
+    expect_screen reeling-prompt.png
+    echo "continued on the prompt in $((($(date +%s%N) - start) / 1000000)) ms; tally as in: $(grep -c '^key Enter' "$kept") Enters"
+    xdotool type 5
+    xdotool key Return
+    expect_kept reeled
+    [ "$(kept_game)" = "$kept" ] || fail "the continued game is not in the same file"
+    [ "$(grep -c '^# pelvorin' "$kept")" -eq 1 ] || fail "the kept game has more than one header"
+    [ "$(wc -l <"$kept")" -gt "$lines" ] || fail "nothing was appended"
+    # Left by the break this time: continued again, the break and its key are left out.
+    xdotool key Return
+    xdotool key ctrl+Pause
+    expect_alive 0.5
+    press_to_leave
+    expect_clean_end
+    cp "$kept" "$work/left-by-break.replay"
+    start_game
+    expect_kept after-break
+    grep -q 'Ctrl+Break' "$kept" && fail "the closing break is still in the kept game"
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    expect_quiet "--continue"
+    ;;
+continue-refused)
+    # What cannot be continued says why in one line, with status 2, and opens no window: a
+    # folder without games, a kept game with a broken line, one kept by another version.
+    start_x
+    version=$("$game" --version | cut -d' ' -f2)
+    run_on_x --continue
+    [ "$status" -eq 2 ] || fail "nothing kept: exit status $status, not 2"
+    expect_one_line "pelvorin: no game is kept in $games to continue" exact "nothing kept"
+    mkdir -p "$games"
+    run_on_x --continue
+    [ "$status" -eq 2 ] || fail "an empty folder: exit status $status, not 2"
+    expect_one_line "pelvorin: no game is kept in $games to continue" exact "an empty folder"
+    printf '# pelvorin %s, recorded 2027-01-02 18:00:00\nkey Space\nkey Foo\n' "$version" >"$games/2027-01-02_18-00-00.replay"
+    run_on_x --continue
+    [ "$status" -eq 2 ] || fail "a broken line: exit status $status, not 2"
+    expect_one_line "pelvorin: $games/2027-01-02_18-00-00.replay: line 3: " begins "a broken line"
+    echo "a broken line: $(cat "$work/stderr")"
+    printf '# pelvorin 0.0.1, recorded 2027-01-02 18:00:00\nkey Space\n' >"$work/other.replay"
+    run_on_x --continue "$work/other.replay"
+    [ "$status" -eq 2 ] || fail "another version: exit status $status, not 2"
+    expect_one_line "pelvorin: $work/other.replay: it was kept by another version of the game (pelvorin 0.0.1)" begins "another version"
+    echo "another version: $(cat "$work/stderr")"
+    # A folder for the kept games that cannot be made: one line, and the game plays.
+    touch "$work/not-a-folder"
+    start_game XDG_STATE_HOME="$work/not-a-folder"
+    go_to intro
+    expect_one_line "pelvorin: cannot keep this game in $work/not-a-folder/pelvorin/games: " begins "a file for a folder"
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    ;;
 paced)
     # A game recorded with two seconds between the player's keys: the demo plays it in the time
     # it took (the intro's frames and the waits), and at --speed 2 with the waits halved; the

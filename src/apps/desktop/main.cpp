@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,11 +13,16 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
 
+#include "apps/desktop/kept_games.hpp"
 #include "apps/desktop/options.hpp"
 #include "apps/desktop/screenshot.hpp"
 #include "apps/desktop/settings.hpp"
 #include "game/game.hpp"
+#include "platform/demo/continued.hpp"
 #include "platform/demo/demo.hpp"
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/window/screenshot_path.hpp"
@@ -159,6 +165,97 @@ private:
     int fd_ = -1;
 };
 
+// The file of a game kept or recorded: each line reaches it as it is written, so that a game
+// that ends any way at all leaves its recording up to there. The first failure is said once.
+struct LineFile {
+    File file;
+    std::string name;
+    bool written = true;
+
+    bool Write(std::string_view line) {
+        if (!written) return false;
+        // Written by its length, which no int has to hold: a line of any length, whole.
+        written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size() &&
+                  std::fputc('\n', file.get()) != EOF && std::fflush(file.get()) == 0;
+        if (!written) Complain("cannot write " + name + ": " + std::strerror(errno));
+        return written;
+    }
+};
+
+std::string Shown(const std::filesystem::path& path) {
+    return pelvorin::Printable(path.string(), pelvorin::longestShownName);
+}
+
+// Why `text` is not a recording of this very game (another version may play otherwise); nothing
+// for one that is.
+std::optional<std::string> NotThisGames(std::string_view text) {
+    std::string version = pelvorin::VersionText();
+    version.pop_back();
+    const std::string_view first = text.substr(0, text.find('\n'));
+    if (first.starts_with("# " + version + ",")) return std::nullopt;
+    if (first.starts_with("# pelvorin "))
+        return "it was kept by another version of the game (" +
+               pelvorin::Printable(first.substr(2, first.find(',') - 2)) +
+               "), which may play otherwise; this is " + version;
+    return "it is not a game pelvorin kept: its first line is not the game's";
+}
+
+// The kept game to play on, read, and cut before the press that stopped it; why it cannot be,
+// in one line.
+struct GameToContinue {
+    std::filesystem::path path;
+    std::string text;
+    pelvorin::replay::KeptGame kept;
+};
+std::variant<GameToContinue, std::string> FindGameToContinue(
+    const pelvorin::Options& options, const std::optional<std::filesystem::path>& folder) {
+    GameToContinue game;
+    if (options.continueFile) {
+        game.path = *options.continueFile;
+    } else {
+        if (!folder)
+            return std::string(
+                "no game is kept to continue: HOME is not set, nor XDG_STATE_HOME to an absolute folder");
+        const std::vector<std::filesystem::path> games = pelvorin::KeptGames(*folder);
+        if (games.empty()) return "no game is kept in " + Shown(*folder) + " to continue";
+        game.path = games.front();
+    }
+    const pelvorin::replay::Script script = pelvorin::replay::LoadScript(game.path, &game.text);
+    if (!script.error.empty()) return script.error;
+    if (auto why = NotThisGames(game.text))
+        return pelvorin::replay::ShownPath(game.path.string()) + ": " + *why;
+    game.kept = pelvorin::replay::PrepareToContinue(script, pelvorin::PlayGame);
+    if (!game.kept.error.empty())
+        return pelvorin::replay::ShownPath(game.path.string()) + ": " + game.kept.error;
+    return game;
+}
+
+// The kept game's file, cut as `game` keeps it and open for more lines; nullptr, said once,
+// where it cannot be: the game then plays on without it.
+File GoOnWriting(const GameToContinue& game) {
+    const auto cannot = [&] {
+        Complain("cannot go on keeping the game in " + Shown(game.path) + ": " + std::strerror(errno));
+        return File{};
+    };
+    const int fd = open(game.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return cannot();
+    File file(fdopen(fd, "w"));
+    if (!file) {
+        close(fd);
+        return cannot();
+    }
+    // The lines it keeps stay as they are; the closing keys make way for what comes next.
+    const std::string text = pelvorin::replay::KeptText(game.text, game.kept);
+    const std::size_t same = static_cast<std::size_t>(
+        std::mismatch(text.begin(), text.end(), game.text.begin(), game.text.end()).first - text.begin());
+    const std::string rest = text.substr(same);
+    if (ftruncate(fd, static_cast<off_t>(same)) != 0 ||
+        std::fseek(file.get(), static_cast<long>(same), SEEK_SET) != 0 ||
+        std::fwrite(rest.data(), 1, rest.size(), file.get()) != rest.size() || std::fflush(file.get()) != 0)
+        return cannot();
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -177,8 +274,9 @@ int main(int argc, char* argv[]) {
     pelvorin::ReadSettings read;
     if (file) read = pelvorin::LoadSettings(*file);
     for (const std::string& complaint : read.complaints) Complain(complaint);
+    const auto keptGames = pelvorin::KeptGamesFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
 
-    // Both files are settled before any window opens.
+    // The files are settled before any window opens.
     pelvorin::replay::Script demo;
     if (options.play) {
         demo = pelvorin::replay::LoadScript(*options.play);
@@ -186,6 +284,15 @@ int main(int argc, char* argv[]) {
             Complain(demo.error);
             return pelvorin::badCommandLineStatus;
         }
+    }
+    std::optional<GameToContinue> continued;
+    if (options.continueGame) {
+        auto found = FindGameToContinue(options, keptGames);
+        if (const auto* why = std::get_if<std::string>(&found)) {
+            Complain(*why);
+            return pelvorin::badCommandLineStatus;
+        }
+        continued = std::move(std::get<GameToContinue>(found));
     }
     std::optional<RecordingFile> recordingFile;
     if (options.record) {
@@ -202,37 +309,80 @@ int main(int argc, char* argv[]) {
         Complain(*failure);
         return 1;
     }
-    // Each line reaches the file as it is written: a game that ends any way at all leaves
-    // its recording up to there.
-    File recording;
-    bool recordingWritten = true;
-    const auto writeLine = [&](std::string_view line) {
-        const bool written =
-            // Written by its length, which no int has to hold: a line of any length, whole.
-            std::fwrite(line.data(), 1, line.size(), recording.get()) == line.size() &&
-            std::fputc('\n', recording.get()) != EOF && std::fflush(recording.get()) == 0;
-        if (!written && recordingWritten) Complain(recordingFile->Failure());
-        recordingWritten = recordingWritten && written;
-        return written;
-    };
+    // The game is kept, and written where --record says, line by line.
+    std::vector<LineFile> files;
+    std::optional<std::filesystem::path> playing;
+    const std::string header = "# " + pelvorin::replay::RecordingHeader(pelvorin::VersionText());
+    if (continued) {
+        if (File kept = GoOnWriting(*continued)) files.push_back({std::move(kept), Shown(continued->path)});
+        playing = continued->path;
+    } else if (!options.play && keptGames && read.settings.keepGames > 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        pelvorin::NewKeptGame game = pelvorin::StartKeptGame(*keptGames, local);
+        if (game.fd < 0) {
+            Complain(game.error);
+        } else if (File kept{fdopen(game.fd, "w")}; !kept) {
+            close(game.fd);
+        } else {
+            files.push_back({std::move(kept), Shown(game.path)});
+            files.back().Write(header);
+            playing = game.path;
+        }
+    }
+    if (!options.play && keptGames)
+        if (auto failure = pelvorin::RemoveOlderKeptGames(*keptGames, read.settings.keepGames, playing))
+            Complain(*failure);
     if (recordingFile) {
-        recording = recordingFile->Begin();
+        File recording = recordingFile->Begin();
         if (!recording) {
             Complain(recordingFile->Failure());
             return 1;
         }
-        if (!writeLine("# " + pelvorin::replay::RecordingHeader(pelvorin::VersionText()))) return 1;
+        files.push_back(
+            {std::move(recording), pelvorin::Printable(*options.record, pelvorin::longestShownName)});
+        if (!files.back().Write(header)) return 1;
     }
+    const auto writeLine = [&](std::string_view line) {
+        bool any = false;
+        for (LineFile& lines : files) any = lines.Write(line) || any;
+        return any;
+    };
     std::optional<pelvorin::replay::Recorder> recorder;
-    if (recording) recorder.emplace(host, writeLine);
+    const auto makeRecorder = [&](const pelvorin::replay::RecordedSoFar& written) -> pelvorin::Device& {
+        if (files.empty()) return host;
+        recorder.emplace(host, writeLine, std::chrono::steady_clock::now, written);
+        recorder->TellLimitsTo([&](const std::string& what) {
+            Complain(what);
+            host.Note(what);
+        });
+        return *recorder;
+    };
+    std::optional<pelvorin::replay::ContinuedGame> continuedGame;
     std::optional<pelvorin::replay::DemoPlayer> player;
-    if (options.play) player.emplace(host, demo, pelvorin::replay::DemoPlayer::keyInterval, options.speed);
-    pelvorin::Device& device = recorder ? static_cast<pelvorin::Device&>(*recorder)
-                               : player ? static_cast<pelvorin::Device&>(*player)
-                                        : host;
-    pelvorin::Console console(device);
+    pelvorin::Device* device = &host;
+    if (continued) {
+        const std::size_t bytes = pelvorin::replay::KeptText(continued->text, continued->kept).size();
+        continuedGame.emplace(continued->kept.script, [&, bytes]() -> pelvorin::Device& {
+            return makeRecorder(pelvorin::replay::RecordedIn(continued->kept.script, bytes));
+        });
+        device = &*continuedGame;
+    } else if (options.play) {
+        player.emplace(host, demo, pelvorin::replay::DemoPlayer::keyInterval, options.speed);
+        device = &*player;
+    } else {
+        device = &makeRecorder({.bytes = header.size() + 1});
+    }
+    pelvorin::Console console(*device);
     if (player) player->ShowAtTheEnd(console.display);
     const int status = pelvorin::RunWithStops(console, pelvorin::PlayGame);
+    if (continuedGame && !continuedGame->Live()) {
+        // Not seen to happen: the cut recording plays to its end by the way it was cut.
+        Complain(pelvorin::replay::ShownPath(continued->path.string()) +
+                 ": it does not replay: the game in it stops before its end");
+        return pelvorin::badCommandLineStatus;
+    }
     const pelvorin::Settings remembered = Remembered(read.settings, host.Left());
     if (remembered != read.settings) {
         if (!file)

@@ -23,16 +23,22 @@ enum OptionId {
     WholeSizes,
     Record,
     Play,
-    Speed
+    Speed,
+    Continue
 };
 
 struct OptionRow {
     const char* name;
     OptionId id;
     char letter;        // the short form's letter, 0 for an option without one
-    const char* value;  // the value's name in --help, nullptr for an option without one
+    const char* value;  // the value's name in --help, nullptr for an option without one; in
+                        // brackets, an argument after it that may be left out
     const char* help;
 };
+
+bool TakesValue(const OptionRow& row) {
+    return row.value && row.value[0] != '[';
+}
 
 // Every option, in the order --help lists them.
 constexpr OptionRow optionRows[] = {
@@ -45,6 +51,7 @@ constexpr OptionRow optionRows[] = {
     {"record", Record, 0, "FILE", "write the game to FILE as it is played, a replay script"},
     {"play", Play, 0, "FILE", "show the replay script FILE as a demo; any key stops it"},
     {"speed", Speed, 0, "FACTOR", "play the demo FACTOR times as fast as it was played (0.1 to 100)"},
+    {"continue", Continue, 0, "[FILE]", "play on the game last left, or the one kept in FILE"},
     {"help", Help, 'h', nullptr, "show this help and exit"},
     {"version", Version, 'V', nullptr, "show the version and exit"},
 };
@@ -106,7 +113,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
     std::vector<option> table;
     std::string letters = ":";  // ':' first: a missing value is told apart from an unknown option
     for (const OptionRow& row : optionRows) {
-        table.push_back({row.name, row.value ? required_argument : no_argument, nullptr, row.id});
+        table.push_back({row.name, TakesValue(row) ? required_argument : no_argument, nullptr, row.id});
         if (row.letter) letters += row.letter;
     }
     table.push_back({});
@@ -159,6 +166,9 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
             case Play:
                 options.play = optarg;
                 break;
+            case Continue:
+                options.continueGame = true;
+                break;
             case Speed: {
                 const std::optional<double> speed = SpeedOf(optarg);
                 if (!speed) return Wrong("--speed takes a number from 0.1 to 100, not " + Quoted(optarg));
@@ -169,15 +179,19 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
             case ':':
                 return Wrong("option " + Quoted(name) + " needs a value");
             default:
-                if (const OptionRow* row = RowOf(optopt); row && !row->value)
+                if (const OptionRow* row = RowOf(optopt); row && !TakesValue(*row))
                     return Wrong("option " + Quoted(std::string("--") + row->name) + " takes no value");
                 if (optopt != 0 && optopt < 256)
                     return Wrong("unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
                 return Wrong("unknown option " + Quoted(name));
         }
     }
+    if (options.continueGame && optind < argc) options.continueFile = arguments[optind++];
     if (optind < argc) return Wrong("unexpected argument " + Quoted(arguments[optind]));
     if (options.record && options.play) return Wrong("--record and --play cannot be given together");
+    if (options.continueGame && (options.record || options.play))
+        return Wrong(std::string("--continue and ") + (options.play ? "--play" : "--record") +
+                     " cannot be given together");
     if (speedGiven && !options.play) return Wrong("--speed is the demo's: it goes with --play");
     return options;
 }
@@ -197,6 +211,9 @@ std::string HelpText() {
         "$XDG_CONFIG_HOME/pelvorin/settings (~/.config/pelvorin/settings without it), where the\n"
         "filter and whole sizes can be written in too; the options above change only the game they\n"
         "are given to.\n"
+        "\nEvery game is kept, for --continue, in $XDG_STATE_HOME/pelvorin/games\n"
+        "(~/.local/state/pelvorin/games without it): the newest 10, or as many as keep-games = N in\n"
+        "the settings says; keep-games = 0 keeps none.\n"
         "\nman 6 pelvorin has the keys.\n";
     return text;
 }

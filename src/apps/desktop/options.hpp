@@ -28,6 +28,9 @@ struct Options {
     std::optional<std::string> play;
     // --speed FACTOR: the demo's waits FACTOR times as short (2: twice as fast).
     double speed = 1;
+    // --continue [FILE]: the game kept in FILE, or the newest kept game, played on.
+    bool continueGame = false;
+    std::optional<std::string> continueFile;
 
     friend bool operator==(const Options&, const Options&) = default;
 };
@@ -44,7 +47,8 @@ struct OptionError {
 // The options in argv[1] to argv[argc - 1], GNU style: --scale 2 and --scale=2, unambiguous
 // abbreviations, "--" ends the options. When an option is given twice the last one counts,
 // and --fullscreen and --window override each other the same way. The game takes no other
-// arguments. Leaves argv as it was; not for two threads at once (getopt_long's state is global).
+// arguments but the FILE of --continue. Leaves argv as it was; not for two threads at once (getopt_long's
+// state is global).
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv[]);
 
 // The text of --help, every option on it.

@@ -86,6 +86,13 @@ std::optional<std::string> Take(std::string_view name, std::string_view value, S
     } else if (name == "size") {
         fault = PairOf(value, 'x', 1, largestCoordinate, "WIDTH", "HEIGHT", pair);
         if (!fault) std::tie(settings.width, settings.height) = pair;
+    } else if (name == "keep-games") {
+        int keep = 0;
+        const Fault number = NumberOf(value, 0, mostKeptGames, keep);
+        if (number == Fault::none) settings.keepGames = keep;
+        if (number == Fault::form) fault = " is not a whole number";
+        if (number == Fault::range)
+            fault = " is out of range: it goes from 0 to " + std::to_string(mostKeptGames);
     } else if (name == "position") {
         fault = PairOf(value, ',', -largestCoordinate, largestCoordinate, "X", "Y", pair);
         if (!fault) std::tie(settings.x, settings.y) = pair;
@@ -213,6 +220,8 @@ std::string FormatSettings(const Settings& settings) {
     // What the player wrote in, kept; a default stays unwritten, as it was.
     if (settings.filter != Filter::Sharp) text += "filter = " + std::string(NameOf(settings.filter)) + "\n";
     if (settings.wholeSizes) text += "whole-sizes = yes\n";
+    if (settings.keepGames != keptGamesByDefault)
+        text += "keep-games = " + std::to_string(settings.keepGames) + "\n";
     return text;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/desktop/kept_games.hpp"
+
 namespace pelvorin {
 
 // How the picture is stretched to the window: nearest-neighbour all the way; nearest by whole
@@ -32,6 +34,9 @@ struct Settings {
     // the player writes them in.
     Filter filter = Filter::Sharp;
     bool wholeSizes = false;
+    // How many games are kept for --continue (keep-games = N), 0 for none: only the player
+    // writes it in.
+    int keepGames = keptGamesByDefault;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

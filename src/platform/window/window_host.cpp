@@ -26,9 +26,7 @@ void WindowHost::Take(const Frame& frame, KeyboardState& keyboard) {
     DrainEvents(keys_);
     for (; keys_.fullscreenToggles > 0; --keys_.fullscreenToggles) ToggleFullscreen();
     for (; keys_.screenshots > 0; --keys_.screenshots) {
-        if (!screenshotTaker_) continue;
-        ShowInTitle(screenshotTaker_(frame));
-        noteEnds_ = Clock() + noteShown;
+        if (screenshotTaker_) Note(screenshotTaker_(frame));
     }
     if (noteEnds_ && Clock() >= *noteEnds_) {
         noteEnds_.reset();
@@ -43,6 +41,11 @@ void WindowHost::Take(const Frame& frame, KeyboardState& keyboard) {
     // A pause or a break the keys asked for in this poll is taken by the game before the next
     // keystroke, however many have come by now.
     if (!AskedThisPoll(keyboard)) HandOver(keys_.presses, keyboard);
+}
+
+void WindowHost::Note(std::string_view note) {
+    ShowInTitle(note);
+    noteEnds_ = Clock() + noteShown;
 }
 
 void WindowHost::WaitUntil(Time due, const Frame& frame, KeyboardState& keyboard) {

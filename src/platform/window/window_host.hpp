@@ -40,6 +40,8 @@ public:
     // became of it, for the window's title. Without one the key does nothing.
     using ScreenshotTaker = std::function<std::string(const Frame&)>;
     void TakeScreenshotsWith(ScreenshotTaker taker) { screenshotTaker_ = std::move(taker); }
+    // Shows `note` in the title for a while, as the screenshot key's.
+    void Note(std::string_view note);
 
 private:
     // --- the backend ---
