@@ -44,7 +44,9 @@ done <<'CASES'
 pelvorin --sc|--scale
 pelvorin --f|--fullscreen
 pelvorin --no|--no-sound
-pelvorin -|--fullscreen --help --no-sound --play --record --scale --speed --version --window -V -h
+pelvorin -|--continue --fullscreen --help --no-sound --play --record --scale --speed --version --window -V -h
+pelvorin --co|--continue
+pelvorin --continue |demo.replay game.replay pictures
 pelvorin --scale 1|1 10 11 12 13 14 15 16
 pelvorin --sc 9|9
 pelvorin --scale=1|1 10 11 12 13 14 15 16
