@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "replay/script.hpp"
+#include "screen/codepage.hpp"
 
 namespace pelvorin::replay {
 
@@ -31,6 +32,18 @@ void Recorder::Reached(bool& told, const char* what) {
     if (told) return;
     told = true;
     if (tellLimit_) tellLimit_(what);
+}
+
+std::optional<std::string> NotRecordedBy(std::string_view text, std::string version) {
+    if (!version.empty() && version.back() == '\n') version.pop_back();
+    const std::string_view first = text.substr(0, text.find('\n'));
+    if (first.starts_with("# " + version + ",")) return std::nullopt;
+    const std::string game = version.substr(0, version.find(' ') + 1);
+    if (first.starts_with("# ") && first.substr(2).starts_with(game))
+        return "it was kept by another version of the game (" +
+               Printable(first.substr(2, first.find(',') - 2)) + "), which may play otherwise; this is " +
+               version;
+    return "it is not a game pelvorin kept: its first line is not the game's";
 }
 
 void Recorder::Write(const std::string& line) {

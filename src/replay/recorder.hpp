@@ -19,6 +19,9 @@ namespace pelvorin::replay {
 // A recording's first line, after its "# ": which game (`version`, as --version prints it) and
 // when, for whoever reads it with a bug report.
 std::string RecordingHeader(std::string version);
+// Why the recording `text` is not one this very game (`version`, as --version prints it) wrote:
+// another version may play the same keys otherwise. Nothing for one it wrote.
+std::optional<std::string> NotRecordedBy(std::string_view text, std::string version);
 
 // A recording that goes on from where another stopped (a continued game): what is written
 // already, counted against a script's limits, and the time of day a replay of it ends with.

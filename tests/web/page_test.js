@@ -692,9 +692,9 @@ const cases = {
     await page.keyboard.press('x');
     await until('the end of the pause said', async () => (await page.$eval('#news', (p) => p.textContent)) === 'Resumed', 3000);
     assert.strictEqual(await badge(), false, 'the pause badge stayed');
-    // The choice is kept for the next visit.
+    // The choice is kept for the next visit, which goes on with the game at its prompt.
     await page.reload();
-    await toTheTurn(page);
+    await expectSaid(page, ['fi:Heittokulma :']);
     assert.ok(!(await said(page)).some((text) => text.startsWith('en:(')), 'the meanings came back after a reload');
   },
 
@@ -737,7 +737,7 @@ const cases = {
     assert.strictEqual((await record(page)).sound, 'none', 'the audio context is still there');
     await page.keyboard.press('ArrowUp');
     await page.reload();
-    await toTheTurn(page);
+    await expectSaid(page, ['fi:Heittokulma :']);  // the game goes on
     await page.keyboard.press('ArrowUp');
     await sleep(500);
     assert.strictEqual(await page.evaluate(() => window.pelvorinContexts), 0, 'an audio context made while muted');
@@ -978,8 +978,9 @@ const cases = {
     await until('the linked demo', async () => (await record(linked)).demo, 5000);
     await expectScreen(linked, final, 'the demo\'s end, from the link');
     // Dropped on the page, a long recording plays until a key.
+    // The page goes on with the game of the first, at its prompt.
     const long = await open(browser, url);
-    await expectMoving(long);
+    await expectSaid(long, ['fi:Heittokulma :']);
     await long.evaluate(() => {
       const data = new DataTransfer();
       data.items.add(new File(['idle 100000\n'], 'long.replay'));
@@ -990,6 +991,58 @@ const cases = {
     await long.keyboard.press('Space');
     await until('the demo stopped by the key', async () => (await record(long)).ended, 3000);
     for (const p of [page, linked, long]) assert.deepStrictEqual(p.problems, []);
+  },
+
+  // The game is kept: reloaded at the reeling prompt with a speed half typed, the page shows the
+  // same screen and plays on, and its recording is the whole game. New game (and F2) starts the
+  // intro; a kept game that cannot go on is one line, and a new game.
+  async 'kept-game'(browser, url) {
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    for (const step of ['45', 'Enter', '5', 'Enter', 'Enter', '45', 'Enter', '1']) {
+      if (step === 'Enter') await page.keyboard.press('Enter'); else await page.keyboard.type(step);
+      await sleep(150);
+    }
+    await expectSaid(page, ['fi:Kelaus nopeus (1 - 10) : 1']);
+    const keptNow = () => page.evaluate(() => localStorage.getItem('pelvorin.game'));
+    const upTo = async (name) => {
+      const file = path.resolve(work, name + '.replay');
+      fs.writeFileSync(file, (await keptNow()) + `snap ${name}.png\n`);
+      return replay(file)(name + '.png');
+    };
+    const prompt = await until('the typed 1 kept', async () => /^key 1$/m.test(await keptNow() || '') && upTo('prompt'));
+    await expectScreen(page, prompt, 'the reeling prompt');
+    await page.reload();
+    await expectScreen(page, prompt, 'the reeling prompt, reloaded');
+    assert.match(await page.$eval('#line', (p) => p.textContent), /The game goes on where it was left/);
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('5');
+    await page.keyboard.press('Enter');
+    await expectSaid(page, ['fi:Paina ENTER jatkaaksesi']);
+    await expectScreen(page, await upTo('reeled'), 'the kept game played to where the page waits');
+    const saved = await keptNow();
+    assert.strictEqual(saved.match(/^# pelvorin/gm).length, 1, 'one header');
+
+    await page.click('#new-game');
+    await until('a new game', async () => (await record(page)).started === 2, 5000);
+    await expectMoving(page);
+    await expectSaid(page, ['fi:ZORViK GaMeS']);
+    assert.doesNotMatch(await keptNow(), /^key/m, 'the new game kept the old one\'s keys');
+    await page.keyboard.press('F2');
+    await until('a new game by F2', async () => (await record(page)).started === 3, 5000);
+    await expectMoving(page);
+
+    for (const [kept, line] of [
+      ['key Space\nfish 12\n', /^The kept game cannot go on \(line 2: .*\): a new game starts\.$/],
+      ['# pelvorin 0.0.1, recorded 2027-01-01 10:00:00\nkey Space\n', /^The kept game cannot go on \(it was kept by another version of the game \(pelvorin 0\.0\.1\)/],
+    ]) {
+      await page.evaluate((text) => localStorage.setItem('pelvorin.game', text), kept);
+      await page.reload();
+      await expectMoving(page);
+      assert.match(await page.$eval('#line', (p) => p.textContent), line);
+      assert.doesNotMatch(await keptNow(), /^key/m, 'the kept game that cannot go on is still kept');
+    }
+    assert.deepStrictEqual(page.problems, []);
   },
 
   // What a hostile recording gets: one line saying why, at once, and the page still plays.

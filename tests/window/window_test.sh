@@ -793,7 +793,7 @@ display-lost)
 read-only-home)
     # A home the game may not write to, with no runtime folder, or one that is another user's,
     # or its own but read-only: the sound library can find no server there, and must not say
-    # so. Played by another user where the tests run as root, whom no permissions stop.
+    # so; the game cannot be kept there, and says that once. Played by another user where the tests run as root, whom no permissions stop.
     run_replay play.replay
     start_x
     place=$work
@@ -814,9 +814,9 @@ read-only-home)
     [ "$(id -u)" -ne 0 ] || chown nobody "$place/runtime"
     for runtime in none / "$place/runtime"; do
         if [ "$runtime" = none ]; then
-            start_game -XDG_CONFIG_HOME -XDG_RUNTIME_DIR HOME="$place/home"
+            start_game -XDG_CONFIG_HOME -XDG_STATE_HOME -XDG_RUNTIME_DIR HOME="$place/home"
         else
-            start_game -XDG_CONFIG_HOME HOME="$place/home" XDG_RUNTIME_DIR="$runtime"
+            start_game -XDG_CONFIG_HOME -XDG_STATE_HOME HOME="$place/home" XDG_RUNTIME_DIR="$runtime"
         fi
         go_to angle-prompt
         # Up beeps: the sound is looked for, if not already.
@@ -824,8 +824,10 @@ read-only-home)
         sleep 0.5
         kill -s TERM "$game_pid"
         expect_clean_end
-        expect_quiet "a read-only home, runtime folder $runtime"
-        echo "a read-only home, runtime folder $runtime: nothing said"
+        # Only that the game cannot be kept there is said, once.
+        expect_one_line "pelvorin: cannot keep this game in $place/home/.local/state/pelvorin/games: " begins \
+            "a read-only home, runtime folder $runtime"
+        echo "a read-only home, runtime folder $runtime: only that the game is not kept is said"
     done
     ;;
 signal)

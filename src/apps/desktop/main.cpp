@@ -186,20 +186,6 @@ std::string Shown(const std::filesystem::path& path) {
     return pelvorin::Printable(path.string(), pelvorin::longestShownName);
 }
 
-// Why `text` is not a recording of this very game (another version may play otherwise); nothing
-// for one that is.
-std::optional<std::string> NotThisGames(std::string_view text) {
-    std::string version = pelvorin::VersionText();
-    version.pop_back();
-    const std::string_view first = text.substr(0, text.find('\n'));
-    if (first.starts_with("# " + version + ",")) return std::nullopt;
-    if (first.starts_with("# pelvorin "))
-        return "it was kept by another version of the game (" +
-               pelvorin::Printable(first.substr(2, first.find(',') - 2)) +
-               "), which may play otherwise; this is " + version;
-    return "it is not a game pelvorin kept: its first line is not the game's";
-}
-
 // The kept game to play on, read, and cut before the press that stopped it; why it cannot be,
 // in one line.
 struct GameToContinue {
@@ -222,7 +208,7 @@ std::variant<GameToContinue, std::string> FindGameToContinue(
     }
     const pelvorin::replay::Script script = pelvorin::replay::LoadScript(game.path, &game.text);
     if (!script.error.empty()) return script.error;
-    if (auto why = NotThisGames(game.text))
+    if (auto why = pelvorin::replay::NotRecordedBy(game.text, pelvorin::VersionText()))
         return pelvorin::replay::ShownPath(game.path.string()) + ": " + *why;
     game.kept = pelvorin::replay::PrepareToContinue(script, pelvorin::PlayGame);
     if (!game.kept.error.empty())

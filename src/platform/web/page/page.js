@@ -75,6 +75,12 @@
       event.preventDefault();
       return;
     }
+    // F2 for a new game, which the game never needs either.
+    if (event.code === 'F2' && plain(event)) {
+      if (event.type === 'keydown' && !event.repeat) newGame();
+      event.preventDefault();
+      return;
+    }
     if (!gameHasFocus() || forTheBrowser(event)) return;
     if (!running && !loading) {
       if (event.type === 'keydown' && !again.hidden && (event.key === 'Enter' || event.key === ' ')) {
@@ -148,10 +154,12 @@
   });
   // A touch screen shows the pad: one that says so, or the first touch.
   const fullscreenButton = document.getElementById('fullscreen');
+  const newGameButton = document.getElementById('new-game');
   function touched() {
     document.body.classList.add('touch');
-    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter or F1 to be had
+    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter, F1 or F2 to be had
     document.getElementById('help-button').textContent = 'Help';
+    newGameButton.textContent = 'New game';
     fit();
   }
   if (window.matchMedia('(pointer: coarse)').matches) touched();
@@ -420,15 +428,16 @@
   // `game` is the page's side of the game running now (each start is a new one, and one that
   // has ended is heard no more); a demo to play once the game has left waits in `nextDemo`.
   let running = false, loading = true, compiled = null, game = null, nextDemo = null, firstDemo = null;
-  let recording = [];
+  let recording = [], afresh = false;
   function ended(page) {
     if (page !== game) return;
     running = false;
     document.body.classList.remove('paused');
     state.paused = false;
-    if (nextDemo) {
+    if (nextDemo || afresh) {
       const demo = nextDemo;
       nextDemo = null;
+      afresh = false;
       start(demo);
       return;
     }
@@ -443,9 +452,51 @@
     again.hidden = true;
     stage.focus({ preventScroll: true });
     tell('end', null);
+    // After a game that stopped, a new one; after a demo, the kept game goes on.
+    if (game && game.demo === null) forget();
     start(null);
   }
   again.addEventListener('click', playAgain);
+
+  // --- the game so far, kept in the browser for the next visit ------------------------------
+  // The recording of the game being played, saved once the game gives the browser its turn; the
+  // next visit continues it. Bounded as any recording is: the recorder stops at the limits.
+  const keptGame = 'pelvorin.game';
+  let saving = false;
+  function keep() {
+    if (saving) return;
+    saving = true;
+    queueMicrotask(() => {
+      saving = false;
+      try {
+        localStorage.setItem(keptGame, recording.join('\n') + '\n');
+      } catch (e) {
+        tell('kept', 'The browser keeps no more of this game: a reload starts where it last could keep it.');
+      }
+    });
+  }
+  function kept() {
+    try { return localStorage.getItem(keptGame); } catch (e) { return null; }
+  }
+  function forget() {
+    try { localStorage.removeItem(keptGame); } catch (e) { /* no storage */ }
+    tell('kept', null);
+  }
+  function newGame() {
+    if (loading) return;
+    forget();
+    tell('end', null);
+    again.hidden = true;
+    stage.focus({ preventScroll: true });
+    if (running) {
+      afresh = true;
+      game.left = true;
+      news();
+    } else {
+      start(null);
+    }
+  }
+  newGameButton.addEventListener('click', newGame);
 
   function compile() {
     if (window.pelvorinWasm) {  // the single-file page carries it
@@ -509,8 +560,22 @@
         inform();
       },
       nextKey: () => keys.shift(),
-      recorded(line) { if (page === game) recording.push(line); },
+      recorded(line) {
+        if (page !== game) return;
+        recording.push(line);
+        keep();
+      },
       refused(why) { tell('demo', `${demo.name} cannot be played: ${why}`); },
+      kept: demo ? null : kept(),
+      continued(text) {
+        recording = text.split('\n').slice(0, -1);
+        tell('kept', 'The game goes on where it was left. New game (F2) starts afresh.');
+      },
+      dropped(why) {
+        forget();
+        tell('kept', `The kept game cannot go on (${why}): a new game starts.`);
+      },
+      limit(what) { tell('kept', what[0].toUpperCase() + what.slice(1) + '.'); },
     };
     game = page;
     record.demo = !!demo;
