@@ -332,12 +332,13 @@ count_tone() {
         END { printf "%d %d\n", sound, flips }'
 }
 
-# The game recorded so far, played by pelvorin-replay up to where it waits now, is what the
-# window shows. The recording may be a key behind the window: it is read again until it is not.
+# The game recorded so far (in FILE, game.replay without it), played by pelvorin-replay up to
+# where it waits now, is what the window shows. The recording may be a key behind the window:
+# it is read again until it is not.
 expect_recorded() {
-    local name=$1
+    local name=$1 recording=${2:-$work/game.replay}
     for _ in $(seq 50); do
-        { cat "$work/game.replay"; echo "snap $name.png"; } >"$work/so-far.replay"
+        { cat "$recording"; echo "snap $name.png"; } >"$work/so-far.replay"
         (cd "$work" && "$replay" so-far.replay >/dev/null 2>&1)
         "$xprobe" match "$window" "$work/$name.png" 200 "$work/seen-$name.ppm" 2>"$work/match.log" && return 0
     done
@@ -352,17 +353,17 @@ kept_game() {
     echo "$found"
 }
 
-# The kept game so far, played by pelvorin-replay up to where it waits now, is what the window
-# shows (it may be a key behind the window: read again until it is not).
+# The kept game so far replays to the window's screen.
 expect_kept() {
-    local name=$1 kept
-    kept=$(kept_game)
-    for _ in $(seq 50); do
-        { cat "$kept"; echo "snap $name.png"; } >"$work/so-far.replay"
-        (cd "$work" && "$replay" so-far.replay >/dev/null 2>&1)
-        "$xprobe" match "$window" "$work/$name.png" 200 "$work/seen-$name.ppm" 2>"$work/match.log" && return 0
-    done
-    fail "the kept game does not replay to the window's $name: $(cat "$work/match.log")"
+    expect_recorded "$1" "$(kept_game)"
+}
+
+# The one game kept in the case's folder.
+kept_game() {
+    local found
+    found=$(ls "$games"/*.replay 2>/dev/null)
+    [ "$(wc -l <<<"$found")" -eq 1 ] && [ -n "$found" ] || fail "not one kept game: ${found:-none}"
+    echo "$found"
 }
 
 case $case_name in
