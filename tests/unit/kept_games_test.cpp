@@ -48,7 +48,10 @@ protected:
         fs::create_directories(folder_);
         const fs::path path = folder_ / name;
         std::ofstream(path) << "idle 1\n";
-        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(age));
+        const auto written = fs::file_time_type::clock::now() - std::chrono::seconds(age);
+        fs::last_write_time(path, written);
+        // Node's file system under the web build does not take the time.
+        if (fs::last_write_time(path) - written > std::chrono::seconds(1)) timesTaken_ = false;
         return path;
     }
     std::vector<std::string> Names() {
@@ -58,6 +61,7 @@ protected:
     }
 
     fs::path root_, folder_;
+    bool timesTaken_ = true;
     std::tm start_ = [] {
         std::tm start{};
         start.tm_year = 127, start.tm_mon = 0, start.tm_mday = 2;
@@ -94,6 +98,7 @@ TEST_F(KeptGamesOnDisk, TheLastPlayedComesFirstAndOnlyTheGamesOwnFilesCount) {
     Write("notes.replay", 0);
     Write("2027-01-01_10-00-00.replay~", 0);
     fs::create_symlink(folder_ / "2027-01-01_10-00-00.replay", folder_ / "2027-01-03_10-00-00.replay");
+    if (!timesTaken_) GTEST_SKIP() << "the file system does not keep the times written";
     EXPECT_EQ(Names(), (std::vector<std::string>{"2026-12-31_23-59-59.replay", "2027-01-01_10-00-00-2.replay",
                                                  "2027-01-01_10-00-00.replay"}));
     EXPECT_TRUE(KeptGames(root_ / "none").empty());
