@@ -438,6 +438,15 @@ continue-refused)
     [ "$status" -eq 2 ] || fail "another version: exit status $status, not 2"
     expect_one_line "pelvorin: $work/other.replay: it was kept by another version of the game (pelvorin 0.0.1)" begins "another version"
     echo "another version: $(cat "$work/stderr")"
+    # The game kept by a game still playing is that game's alone.
+    rm -f "$games"/*.replay
+    start_game
+    go_to intro
+    run_on_x --continue
+    [ "$status" -eq 2 ] || fail "a game being played: exit status $status, not 2"
+    expect_one_line "pelvorin: $(kept_game): it is being played now, by another pelvorin" exact "a game being played"
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
     # A folder for the kept games that cannot be made: one line, and the game plays.
     touch "$work/not-a-folder"
     start_game XDG_STATE_HOME="$work/not-a-folder"

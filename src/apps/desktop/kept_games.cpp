@@ -1,6 +1,7 @@
 #include "apps/desktop/kept_games.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +94,11 @@ NewKeptGame StartKeptGame(const std::filesystem::path& folder, const std::tm& st
         game.path = folder / (n == 1 ? name : stem + "-" + std::to_string(n) + std::string(suffix));
         game.fd =
             open(game.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (game.fd >= 0) return game;
+        if (game.fd >= 0) {
+            // Held while it is played: pelvorin --continue leaves it to this game.
+            flock(game.fd, LOCK_EX | LOCK_NB);
+            return game;
+        }
         if (errno != EEXIST) return cannot(folder, std::strerror(errno));
     }
     return cannot(folder, std::strerror(EEXIST));

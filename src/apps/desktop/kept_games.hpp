@@ -28,7 +28,8 @@ std::vector<std::filesystem::path> KeptGames(const std::filesystem::path& folder
 
 // A new kept game: its file made, empty, in the folder (made too, for the player alone, where it
 // is not there yet), under the name of its start, or the name with -2, -3 ... where that is
-// taken. The file open for writing, and its path; or why it cannot be, in one line.
+// taken. The file open for writing and held (flock) while it is open, and its path; or why it
+// cannot be, in one line.
 struct NewKeptGame {
     int fd = -1;
     std::filesystem::path path;

@@ -1,5 +1,6 @@
 // The game in its window.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,9 @@ struct GameToContinue {
     std::filesystem::path path;
     std::string text;
     pelvorin::replay::KeptGame kept;
+    // Open for writing, and held for this game alone; none, with why, where it cannot be.
+    File file;
+    int cannotWrite = 0;
 };
 std::variant<GameToContinue, std::string> FindGameToContinue(
     const pelvorin::Options& options, const std::optional<std::filesystem::path>& folder) {
@@ -210,6 +214,18 @@ std::variant<GameToContinue, std::string> FindGameToContinue(
     if (!script.error.empty()) return script.error;
     if (auto why = pelvorin::replay::NotRecordedBy(game.text, pelvorin::VersionText()))
         return pelvorin::replay::ShownPath(game.path.string()) + ": " + *why;
+    // Two games appending to one file would be neither: a game kept is held while it is played.
+    const int fd = open(game.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(fd);
+        return pelvorin::replay::ShownPath(game.path.string()) +
+               ": it is being played now, by another pelvorin";
+    }
+    game.cannotWrite = errno;
+    if (fd >= 0 && !(game.file = File(fdopen(fd, "w")))) {
+        game.cannotWrite = errno;
+        close(fd);
+    }
     game.kept = pelvorin::replay::PrepareToContinue(script, pelvorin::PlayGame);
     if (!game.kept.error.empty())
         return pelvorin::replay::ShownPath(game.path.string()) + ": " + game.kept.error;
@@ -218,18 +234,14 @@ std::variant<GameToContinue, std::string> FindGameToContinue(
 
 // The kept game's file, cut as `game` keeps it and open for more lines; nullptr, said once,
 // where it cannot be: the game then plays on without it.
-File GoOnWriting(const GameToContinue& game) {
-    const auto cannot = [&] {
-        Complain("cannot go on keeping the game in " + Shown(game.path) + ": " + std::strerror(errno));
+File GoOnWriting(GameToContinue& game) {
+    const auto cannot = [&](int error) {
+        Complain("cannot go on keeping the game in " + Shown(game.path) + ": " + std::strerror(error));
         return File{};
     };
-    const int fd = open(game.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return cannot();
-    File file(fdopen(fd, "w"));
-    if (!file) {
-        close(fd);
-        return cannot();
-    }
+    File file = std::move(game.file);
+    if (!file) return cannot(game.cannotWrite);
+    const int fd = fileno(file.get());
     // The lines it keeps stay as they are; the closing keys make way for what comes next.
     const std::string text = pelvorin::replay::KeptText(game.text, game.kept);
     const std::size_t same = static_cast<std::size_t>(
@@ -238,7 +250,7 @@ File GoOnWriting(const GameToContinue& game) {
     if (ftruncate(fd, static_cast<off_t>(same)) != 0 ||
         std::fseek(file.get(), static_cast<long>(same), SEEK_SET) != 0 ||
         std::fwrite(rest.data(), 1, rest.size(), file.get()) != rest.size() || std::fflush(file.get()) != 0)
-        return cannot();
+        return cannot(errno);
     return file;
 }
 
