@@ -200,11 +200,18 @@ std::string HelpText() {
     std::string text =
         "Usage: pelvorin [OPTION]...\n"
         "A small retro fishing game: a tunnel of rings, then a lake where you cast and reel.\n\n";
+    // Each option's help in one column, two blanks past the longest option.
+    std::vector<std::string> lefts;
+    std::size_t widest = 0;
     for (const OptionRow& row : optionRows) {
         std::string left = row.letter ? std::string("  -") + row.letter + ", " : std::string(6, ' ');
         left += std::string("--") + row.name + (row.value ? std::string(" ") + row.value : "");
-        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-        text += left + row.help + "\n";
+        widest = std::max(widest, left.size());
+        lefts.push_back(std::move(left));
+    }
+    for (std::size_t i = 0; i < lefts.size(); ++i) {
+        lefts[i].resize(widest + 2, ' ');
+        text += lefts[i] + optionRows[i].help + "\n";
     }
     text +=
         "\nFull screen or window, and the window's size, are remembered from one game to the next in\n"
