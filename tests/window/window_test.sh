@@ -415,6 +415,27 @@ continue)
     "$xprobe" close "$window" || fail "cannot close the window"
     expect_clean_end
     expect_quiet "--continue"
+
+    # A kept game as long as a replay script may be: continued, it stops growing, and says so
+    # once, on standard error and in the title.
+    header=$(head -n1 "$kept")
+    rm -f "$games"/*.replay
+    full=$games/2027-01-02_18-00-00.replay
+    { echo "$header"; yes '# a long game' | head -n 74700; } >"$full"
+    # A comment as long as what is left, the last line's end and "key Space" aside.
+    rest=$((1048576 - $(stat -c %s "$full") - 11))
+    printf '#%*s\nkey Space\n' $((rest - 1)) '' >>"$full"
+    [ "$(stat -c %s "$full")" -eq 1048576 ] || fail "the long game is $(stat -c %s "$full") bytes, not 1 MiB"
+    start_game
+    xdotool type 45
+    "$xprobe" title "$window" "Pelvorin — the recording is full (1 MiB): the rest of this game is not kept" 5000 ||
+        fail "the title does not say the kept game is full"
+    xdotool key Return
+    xdotool type 5
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    expect_one_line "pelvorin: the recording is full (1 MiB): the rest of this game is not kept" exact "a full game"
+    [ "$(stat -c %s "$full")" -eq 1048576 ] || fail "the full game grew"
     ;;
 continue-refused)
     # What cannot be continued says why in one line, with status 2, and opens no window: a
