@@ -1022,6 +1022,14 @@ const cases = {
     await expectScreen(page, await upTo('reeled'), 'the kept game played to where the page waits');
     const saved = await keptNow();
     assert.strictEqual(saved.match(/^# pelvorin/gm).length, 1, 'one header');
+    // Copy link holds the whole game, the part before the reload and after it, as one recording.
+    await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await page.click('#recordings summary');
+    await page.click('#copy-link');
+    const link = await until('the link', async () => (await record(page)).link, 3000);
+    assert.strictEqual(zlib.inflateRawSync(Buffer.from(link.split('#replay=')[1], 'base64url')).toString('utf8'), saved,
+      'the link holds another script than the kept game');
+    await page.click('#recordings summary');
 
     await page.click('#new-game');
     await until('a new game', async () => (await record(page)).started === 2, 5000);
