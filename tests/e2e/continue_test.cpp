@@ -10,40 +10,16 @@
 
 #include "game/game.hpp"
 #include "platform/demo/continued.hpp"
-#include "platform/headless/headless_host.hpp"
-#include "platform/headless/script_feed.hpp"
-#include "replay/recorder.hpp"
 #include "replay/script.hpp"
-#include "screen/console.hpp"
-#include "screen/stops.hpp"
+#include "support/continued_run.hpp"
 
 namespace pelvorin::replay {
 namespace {
 
-using Pixels = std::vector<std::uint8_t>;
-
-// A host whose last screen is the console's as the game ends, with the stop texts on it.
-class LastScreenHost : public HeadlessHost {
-public:
-    const Display* display = nullptr;
-    Pixels last;
-
-    void RestoreStartMode() override {
-        const Frame frame = display->View();
-        if (frame.pixels) last.assign(frame.pixels, frame.pixels + frame.width * frame.height);
-        HeadlessHost::RestoreStartMode();
-    }
-};
-
 Pixels PlayedWhole(const std::string& text) {
     const Script script = ParseScript(text);
     EXPECT_EQ(script.error, "") << text;
-    LastScreenHost host;
-    ScriptFeed feed(script, host, nullptr);
-    Console console(host);
-    host.display = &console.display;
-    RunWithStops(console, PlayGame);
-    return host.last;
+    return LastScreenOf(script);
 }
 
 struct Continued {
@@ -58,28 +34,9 @@ Continued PlayedOn(const std::string& kept, const std::string& after) {
     EXPECT_EQ(recording.error, "") << kept;
     const KeptGame game = PrepareToContinue(recording, PlayGame);
     EXPECT_EQ(game.error, "") << kept;
-    Continued continued;
-    continued.recording = KeptText(kept, game);
-
-    const Script player = ParseScript(after);
-    LastScreenHost live;
-    ScriptFeed feed(player, live, nullptr);
-    Recorder recorder(
-        live,
-        [&](std::string_view line) {
-            continued.recording += std::string(line) + "\n";
-            return true;
-        },
-        // The player is quick: no wait lines.
-        [] { return std::chrono::steady_clock::time_point{}; },
-        RecordedIn(game.script, continued.recording.size()));
-    ContinuedGame playing(game.script, [&]() -> Device& { return recorder; });
-    Console console(playing);
-    live.display = &console.display;
-    RunWithStops(console, PlayGame);
-    continued.last = live.last;
-    continued.wentLive = playing.Live();
-    return continued;
+    const std::string keptText = KeptText(kept, game);
+    const ContinuedRun run = Continue(game, keptText.size(), ParseScript(after));
+    return {run.last, keptText + run.appended, run.wentLive};
 }
 
 // A game of random answers, good and bad, typed in bursts and ahead, with catch rolls at
@@ -121,13 +78,17 @@ TEST(Continue, AGameSplitAtAnyKeyLineAndContinuedIsTheWholeGame) {
         if (stop > 0) lines.resize(static_cast<std::size_t>(stop - 1));
         const std::string whole = Joined(lines, 0, lines.size());
         const Pixels expected = PlayedWhole(whole);
+        // Kept up to a key line: with the times of day the game read after the keys before it,
+        // which a recording writes at once.
         for (std::size_t split = 1; split <= lines.size(); ++split) {
-            if (!lines[split - 1].starts_with("key") && !lines[split - 1].starts_with("type")) continue;
+            if (split < lines.size() &&
+                (lines[split].starts_with("clock") || lines[split].starts_with("idle")))
+                continue;
             for (const char* ending : endings) {
                 const std::string before = Joined(lines, 0, split),
                                   after = Joined(lines, split, lines.size());
                 const std::string kept = before + ending;
-                SCOPED_TRACE("seed " + std::to_string(seed) + ", split after line " + std::to_string(split) +
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", kept up to line " + std::to_string(split) +
                              ", ending \"" + ending + "\"");
                 const Continued continued = PlayedOn(kept, after);
                 // "type 7" before the break is typed: the game goes on with it in the line.

@@ -329,7 +329,7 @@ int main(int argc, char* argv[]) {
             playing = game.path;
         }
     }
-    if (!options.play && !keptGames && read.settings.keepGames > 0)
+    if (!options.play && !continued && !keptGames && read.settings.keepGames > 0)
         Complain("this game is not kept: HOME is not set, nor XDG_STATE_HOME to an absolute folder");
     if (!options.play && keptGames)
         if (auto failure = pelvorin::RemoveOlderKeptGames(*keptGames, read.settings.keepGames, playing))

@@ -45,9 +45,11 @@ bool ScriptFeed::ClockAhead() const {
 }
 
 const Command* ScriptFeed::Upcoming(bool* afterIdle) const {
+    // "idle 0" gives no look either.
     const auto givesNothing = [](const Command& command) {
         return command.kind == Command::Kind::Clock || command.kind == Command::Kind::Snap ||
-               command.kind == Command::Kind::Wait;
+               command.kind == Command::Kind::Wait ||
+               (command.kind == Command::Kind::Idle && command.idlePolls == 0);
     };
     const std::vector<Command>& commands = script_.commands;
     std::size_t at = next_;

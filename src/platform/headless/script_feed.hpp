@@ -23,7 +23,8 @@ public:
     ScriptFeed(const ScriptFeed&) = delete;
     ScriptFeed& operator=(const ScriptFeed&) = delete;
 
-    // The next command that gives the game anything (keys or idle looks), nullptr at the end;
+    // The next command that gives the game anything (keys, or one idle look or more), nullptr at
+    // the end;
     // `afterIdle` tells whether idle looks came just before it.
     const Command* Upcoming(bool* afterIdle = nullptr) const;
     // A clock line not given yet: the time of day some read of the game is still to see.
