@@ -58,6 +58,9 @@ public:
         return queued_.front();
     }
     int KeyLinesGiven() const { return feed_.KeyLinesGiven(); }
+    // The break was asked for with no key left for the game to read: the game had read every
+    // key before it, and without the break plays to its end.
+    bool BrokenWithNothingToRead() const { return breakPress_ && queued_.empty(); }
 
 private:
     HeadlessHost host_;
@@ -133,6 +136,7 @@ KeptGame PrepareToContinue(const Script& recording, const std::function<void(Con
         kept.firstLineLeftOut = shorter.firstLineLeftOut;
         kept.keptPartOfLine = std::move(shorter.keptPartOfLine);
         kept.script = std::move(shorter.script);
+        if (watch.BrokenWithNothingToRead()) return kept;
     }
     kept.error = "it does not replay: the game in it stops again and again";
     return kept;
