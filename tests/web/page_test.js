@@ -1050,6 +1050,19 @@ const cases = {
       assert.match(await page.$eval('#line', (p) => p.textContent), line);
       assert.doesNotMatch(await keptNow(), /^key/m, 'the kept game that cannot go on is still kept');
     }
+
+    // A kept game as long as a replay script may be goes on, and stops growing, said once.
+    let full = (await keptNow()).split('\n')[0] + '\n';
+    while (full.length + 14 <= (1 << 20) - 2000) full += '# a long game\n';
+    full += '#' + ' '.repeat((1 << 20) - full.length - 12) + '\nkey Space\n';
+    assert.strictEqual(full.length, 1 << 20);
+    await page.evaluate((text) => localStorage.setItem('pelvorin.game', text), full);
+    await page.reload();
+    await expectSaid(page, ['fi:Heittokulma :']);
+    await page.keyboard.type('45');
+    await until('the page to say the kept game is full', async () =>
+      /The game goes on where it was left\..* The recording is full \(1 MiB\): the rest of this game is not kept\.$/.test(await page.$eval('#line', (p) => p.textContent)), 3000);
+    assert.strictEqual(await keptNow(), full, 'the full game grew');
     assert.deepStrictEqual(page.problems, []);
   },
 

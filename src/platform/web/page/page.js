@@ -481,6 +481,7 @@
   function forget() {
     try { localStorage.removeItem(keptGame); } catch (e) { /* no storage */ }
     tell('kept', null);
+    tell('limit', null);
   }
   function newGame() {
     if (loading) return;
@@ -575,7 +576,7 @@
         forget();
         tell('kept', `The kept game cannot go on (${why}): a new game starts.`);
       },
-      limit(what) { tell('kept', what[0].toUpperCase() + what.slice(1) + '.'); },
+      limit(what) { tell('limit', what[0].toUpperCase() + what.slice(1) + '.'); },
     };
     game = page;
     record.demo = !!demo;
