@@ -368,9 +368,9 @@ kept_game() {
 
 case $case_name in
 continue)
-    # A game left at the reeling prompt by closing the window, and continued: the window opens
-    # on that prompt with the same tally, the reel plays on, and the kept game replays to the
-    # end of it. Three rolls first, for a tally that is likely not 0.
+    # A game left at the reeling prompt with a 1 typed, by closing the window, and continued: the
+    # window opens on that prompt with the same tally and the 1, the reel plays on, and the kept
+    # game replays to the end of it. Three rolls first, for a tally that is likely not 0.
     run_replay play.replay
     start_x
     game_options=(--scale 1)
@@ -385,6 +385,7 @@ continue)
     done
     xdotool type 45
     xdotool key Return
+    xdotool type 1
     expect_kept reeling-prompt
     "$xprobe" close "$window" || fail "cannot close the window"
     expect_clean_end
@@ -395,7 +396,8 @@ continue)
     start=$(date +%s%N)
     start_game
     expect_screen reeling-prompt.png
-    echo "continued on the prompt in $((($(date +%s%N) - start) / 1000000)) ms; tally as in: $(grep -c '^key Enter' "$kept") Enters"
+    echo "continued on the prompt, its 1 typed, in $((($(date +%s%N) - start) / 1000000)) ms"
+    xdotool key BackSpace
     xdotool type 5
     xdotool key Return
     expect_kept reeled
