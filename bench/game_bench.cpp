@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,8 @@ void IntroFrames(benchmark::State& state) {
             frame = 0;
         }
         intro.tunnel.DrawFrame(intro.console);
-        const std::string key = PollKey(intro.console);
-        benchmark::DoNotOptimize(key.data());
+        const std::optional<Key> key = PollKey(intro.console);
+        benchmark::DoNotOptimize(key);
         ++frame;
     }
     state.counters["pixels"] = intro.writesPerFrame;

@@ -4,10 +4,15 @@ include(GNUInstallDirs)
 
 set(PELVORIN_APP_ID "io.github.pelvorin.pelvorin")
 
+# Each program's bash completion where bash-completion loads it when the command is first
+# completed.
+set(PELVORIN_COMPLETIONS "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
 if(TARGET pelvorin)
   install(TARGETS pelvorin RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  install(FILES data/completions/pelvorin DESTINATION "${PELVORIN_COMPLETIONS}")
 endif()
 install(TARGETS pelvorin-replay RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES data/completions/pelvorin-replay DESTINATION "${PELVORIN_COMPLETIONS}")
 install(FILES "data/${PELVORIN_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "data/${PELVORIN_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES data/pelvorin.6 data/pelvorin-replay.6 DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")

@@ -13,6 +13,13 @@ if(TARGET pelvorin-replay)
     PELVORIN_E2E_RUNS="${CMAKE_CURRENT_BINARY_DIR}/e2e-runs"
     PELVORIN_VERSION="${PROJECT_VERSION}")
   add_dependencies(pelvorin_e2e pelvorin-replay)
+  # The hostile outputs of the writers and of the game's --record, where they are built.
+  if(TARGET pelvorin)
+    set(e2eGame "$<TARGET_FILE:pelvorin>")
+    add_dependencies(pelvorin_e2e pelvorin)
+  endif()
+  target_compile_definitions(pelvorin_e2e PRIVATE PELVORIN_GAME="${e2eGame}"
+    PELVORIN_E2E_GIF=$<BOOL:${PELVORIN_GIF}> PELVORIN_E2E_VIDEO=$<BOOL:${PELVORIN_VIDEO}>)
   gtest_discover_tests(pelvorin_e2e TEST_PREFIX "e2e." DISCOVERY_TIMEOUT 60)
 endif()
 # The whole run as an animated GIF and as a video, taken apart again by ImageMagick and FFmpeg's

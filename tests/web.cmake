@@ -1,11 +1,13 @@
 # The game's web page in a real headless Chromium (tests/web/page_test.js), against the web
-# build's own pelvorin-replay. puppeteer-core comes from npm (tools/setup web runs npm ci).
+# build's own pelvorin-replay. puppeteer-core, Lighthouse and axe-core come from npm (tools/setup
+# web runs npm ci).
 if(EMSCRIPTEN AND TARGET pelvorin-web)
   foreach(case IN ITEMS play typing again single asleep pause-burst hidden no-wasm
-    layouts steady-picture scaling browser-keys focus-keys paste
+    layouts layout-letters steady-picture scaling browser-keys focus-keys paste
     taps pad-activation fullscreen-exit help screen-reader asleep-after-beep mute quiet-intro
     loading no-missing content-policy save-picture manifest offline save-recording demo
-    hostile-recordings kept-game)
+    hostile-recordings link-bomb new-build same-tab-link viewports pixel-ratios dialog said-once notes-go lighthouse axe
+    kept-game)
     add_test(NAME web.page.${case}
       COMMAND "${PELVORIN_NODE}" "${CMAKE_SOURCE_DIR}/tests/web/page_test.js" ${case} "${CMAKE_BINARY_DIR}"
         "${CMAKE_BINARY_DIR}/web-runs/${case}")

@@ -71,7 +71,7 @@ void Game::RedrawScene() {
 void Game::WaitForEnter() {
     for (;;) {
         CheckBreak(console_);
-        if (PollKey(console_) == "\r") return;
+        if (PollKey(console_) == Key::Character(character::Enter)) return;
     }
 }
 

@@ -158,7 +158,7 @@ void ShowIntro(Console& console) {
     Tunnel::WriteGreyRamp(console);
     do {
         tunnel.DrawFrame(console);
-    } while (PollKey(console).empty());
+    } while (!PollKey(console));
 }
 
 #define PELVORIN_INTRO_FOR(Number)                                      \

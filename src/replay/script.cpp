@@ -490,18 +490,42 @@ std::optional<std::string> FormatCommand(const Command& command) {
 
 std::optional<std::string> SnapNameMistake(std::string_view name) {
     if (name.empty()) return "snap needs a file name";
-    if (Printable(name, name.size()) != name)
-        return "snap: the file name " + Quoted(name) + " has a control character or a byte that is not UTF-8";
+    // Said as soon as a file's name is shown otherwise than it is: a control byte, a byte that
+    // is not UTF-8, or a character that turns the name around ("a\u202egnp.exe" reads
+    // "aexe.png") or breaks its line.
+    char32_t changesReading = 0;
+    for (std::string_view rest = name; !rest.empty();) {
+        const std::string_view at = rest;
+        const char32_t character = TakeUtf8(rest);
+        const std::string_view bytes = at.substr(0, at.size() - rest.size());
+        if (Printable(bytes) == bytes) continue;
+        if (!ChangesHowTextReads(character))
+            return "snap: the file name " + Quoted(name) +
+                   " has a control character or a byte that is not UTF-8";
+        if (!changesReading) changesReading = character;
+    }
+    if (changesReading) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(changesReading));
+        return "snap: the file name " + Quoted(name) + " has " + code +
+               ", a character that changes how text reads";
+    }
     if (name.front() == '/') return "snap: " + Quoted(name) + " is not inside the snapshot folder";
-    std::string_view last;
+    std::string_view last, hidden;
     for (std::string_view rest = name;;) {
         const std::size_t slash = rest.find('/');
         last = rest.substr(0, slash);
         if (last == "..") return "snap: " + Quoted(name) + " goes out of the snapshot folder (..)";
+        if (hidden.empty() && last.starts_with('.') && last != ".") hidden = last;
         if (slash == std::string_view::npos) break;
         rest.remove_prefix(slash + 1);
     }
     if (last.empty() || last == ".") return "snap: " + Quoted(name) + " names a folder, not a file";
+    // A snapshot is a picture of its own: never a file or folder kept out of sight (the
+    // shell's, the keys', the settings'), never a file of any other kind.
+    if (!hidden.empty())
+        return "snap: " + Quoted(name) + " has " + Quoted(hidden) + " in it, a name that begins with a dot";
+    if (!name.ends_with(".png")) return "snap: " + Quoted(name) + " does not end in .png";
     return std::nullopt;
 }
 

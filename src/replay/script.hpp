@@ -92,8 +92,10 @@ Script ParseScript(std::string_view text);
 // looks outside 0..maxIdlePolls, a wait outside 0..maxWaitHundredths, a snapshot name the reader refuses or
 // reads otherwise, a time of day out of range, or more keys than a line holds.
 std::optional<std::string> FormatCommand(const Command& command);
-// Why `name` cannot be a snap line's file: empty, absolute, with a .. in it, a folder's name
-// or with characters a terminal would act on; nullopt for a good name.
+// Why `name` cannot be a snap line's file: empty, absolute, with a .. in it, a folder's name,
+// with characters a terminal would act on or that change how it reads, with a file or folder
+// whose name begins with a dot (other than . itself), or not ending in .png; nullopt for a good
+// name.
 std::optional<std::string> SnapNameMistake(std::string_view name);
 // The time of day as a clock line writes it: HH:MM:SS.CC.
 std::string FormatClock(const TimeOfDay& time);

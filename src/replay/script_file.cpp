@@ -9,19 +9,12 @@
 #include <cstring>
 #include <utility>
 
+#include "replay/regular_file.hpp"
 #include "screen/codepage.hpp"
 
 namespace pelvorin::replay {
 
 namespace {
-
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder, not a file";
-    if (S_ISFIFO(mode)) return "a FIFO, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
-    if (S_ISSOCK(mode)) return "a socket, not a file";
-    return "not a regular file";
-}
 
 struct ClosedAtTheEnd {
     int fd;
@@ -40,16 +33,12 @@ Script LoadScript(const std::string& path, std::string* textRead) {
         script.error = "cannot read the script " + ShownPath(path) + " (" + why + ")";
         return script;
     };
-    // Looked at before it is opened: node's file system opens a FIFO without O_NONBLOCK, and
-    // would wait for a writer.
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return refuse(std::strerror(errno));
-    if (!S_ISREG(status.st_mode)) return refuse(KindOf(status.st_mode));
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return refuse(std::strerror(errno));
+    std::string why;
+    const int fd = OpenRegularFile(path, O_RDONLY, why);
+    if (fd < 0) return refuse(why);
     const ClosedAtTheEnd closed{fd};
+    struct stat status {};
     if (fstat(fd, &status) != 0) return refuse(std::strerror(errno));
-    if (!S_ISREG(status.st_mode)) return refuse(KindOf(status.st_mode));
     // A file may say it is smaller than it is (those of /proc say 0), or grow while it is read:
     // one byte past the limit is enough to know, and the reader refuses that at once.
     std::string text(maxScriptBytes + 1, '\0');

@@ -87,6 +87,24 @@ char32_t TakeUtf8(std::string_view& text) {
     return value;
 }
 
+bool ChangesHowTextReads(char32_t character) {
+    // Unicode's format characters (Cf) and its line and paragraph separators (Zl, Zp), as of
+    // Unicode 15: soft hyphen, bidirectional embeddings and isolates, zero-width marks, the
+    // byte order mark, interlinear annotation, tags.
+    static constexpr struct {
+        char32_t first, last;
+    } ranges[] = {
+        {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},     {0x70F, 0x70F},
+        {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& range : ranges)
+        if (character >= range.first && character <= range.last) return true;
+    return false;
+}
+
 std::string Printable(std::string_view text, std::size_t longest) {
     std::string shown;
     const auto escape = [&](unsigned char byte) {
@@ -101,7 +119,8 @@ std::string Printable(std::string_view text, std::size_t longest) {
         const char32_t character = TakeUtf8(text);
         const std::string_view bytes = rest.substr(0, rest.size() - text.size());
         const bool bad = character == 0xFFFD && bytes != "\xEF\xBF\xBD";
-        if (bad || character < 0x20 || (character >= 0x7F && character < 0xA0))
+        if (bad || character < 0x20 || (character >= 0x7F && character < 0xA0) ||
+            ChangesHowTextReads(character))
             for (const char byte : bytes) escape(static_cast<unsigned char>(byte));
         else
             shown += bytes;

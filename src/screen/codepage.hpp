@@ -17,10 +17,14 @@ std::string Utf8Of(char32_t character);
 // Decodes one character from the front of `text` and drops its bytes; U+FFFD for a bad sequence.
 char32_t TakeUtf8(std::string_view& text);
 
+// Whether a character changes how the text around it reads while showing nothing of its own:
+// Unicode's format characters (U+202E turns the rest of a line around) and line separators.
+bool ChangesHowTextReads(char32_t character);
 // Outside text (a script's word, a settings line, an option) as a terminal may show it: control
-// bytes, C1 controls and bytes that are not UTF-8 written as \xHH, everything else as it is, and
-// no more than `longest` characters of it, the rest as "…". A message that quotes a file never
-// sets the terminal's title or clears its screen.
+// bytes, C1 controls, the characters that change how text reads and bytes that are not UTF-8
+// written as \xHH, everything else as it is, and no more than `longest` characters of it, the
+// rest as "…". A message that quotes a file never sets the terminal's title, clears its screen
+// or shows a name other than it is.
 std::string Printable(std::string_view text, std::size_t longest = 40);
 // How much of a file's name a message shows: the whole of any name the system would open, still
 // escaped, since a name is outside text too.

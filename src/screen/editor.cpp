@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "screen/pc_keyboard.hpp"
+
 namespace pelvorin {
 namespace {
 
@@ -29,47 +31,62 @@ enum class Action {
 };
 
 struct Binding {
-    std::uint8_t code;
+    Key key;
     Action action;
 };
 
-// The control bytes with a meaning; the others (0, 7, 12, 30, 31) beep.
-constexpr Binding controlBytes[] = {
-    {1, Action::Type},       {4, Action::Type},       {15, Action::Type},         {16, Action::Type},
-    {17, Action::Type},      {19, Action::Type},      {22, Action::Type},         {23, Action::Type},
-    {24, Action::Type},      {25, Action::Type},      {26, Action::Type},         {13, Action::Accept},
-    {8, Action::Backspace},  {29, Action::Left},      {28, Action::Right},        {11, Action::Home},
-    {14, Action::End},       {2, Action::WordLeft},   {6, Action::WordRight},     {5, Action::EraseToEnd},
-    {27, Action::EraseLine}, {21, Action::EraseLine}, {18, Action::ToggleInsert}, {9, Action::Tab},
-    {10, Action::Ignore},    {3, Action::Break},      {20, Action::ToggleLabels},
+constexpr Key Control(char c) {
+    return Key::Character(ControlOf(c));
+}
+
+// The keys with a meaning beyond typing. The other control characters (0, Ctrl+G, Ctrl+L, 30
+// and 31) beep, F1 to F10 do nothing like F11 and F12, and the other extended keys beep.
+constexpr Binding bindings[] = {
+    {Control('a'), Action::Type},
+    {Control('d'), Action::Type},
+    {Control('o'), Action::Type},
+    {Control('p'), Action::Type},
+    {Control('q'), Action::Type},
+    {Control('s'), Action::Type},
+    {Control('v'), Action::Type},
+    {Control('w'), Action::Type},
+    {Control('x'), Action::Type},
+    {Control('y'), Action::Type},
+    {Control('z'), Action::Type},
+    {Key::Character(character::Enter), Action::Accept},
+    {Key::Character(character::Backspace), Action::Backspace},
+    {Key::Extended(extended::Del), Action::Delete},
+    {Key::Extended(extended::Left), Action::Left},
+    {Control(']'), Action::Left},
+    {Key::Extended(extended::Right), Action::Right},
+    {Control('\\'), Action::Right},
+    {Key::Extended(extended::Home), Action::Home},
+    {Control('k'), Action::Home},
+    {Key::Extended(extended::End), Action::End},
+    {Control('n'), Action::End},
+    {Key::Extended(extended::CtrlLeft), Action::WordLeft},
+    {Control('b'), Action::WordLeft},
+    {Key::Extended(extended::CtrlRight), Action::WordRight},
+    {Control('f'), Action::WordRight},
+    {Key::Extended(extended::CtrlEnd), Action::EraseToEnd},
+    {Control('e'), Action::EraseToEnd},
+    {Key::Character(character::Esc), Action::EraseLine},
+    {Control('u'), Action::EraseLine},
+    {Key::Extended(extended::Ins), Action::ToggleInsert},
+    {Control('r'), Action::ToggleInsert},
+    {Key::Character(character::Tab), Action::Tab},
+    {Key::Character(character::LineFeed), Action::Ignore},
+    {Control('c'), Action::Break},
+    {Control('t'), Action::ToggleLabels},
+    {Key::Extended(extended::F11), Action::Nothing},
+    {Key::Extended(extended::F12), Action::Nothing},
 };
 
-// The scan codes of the two-byte keys with a meaning; F1 to F12 do nothing, the others beep.
-constexpr Binding scanCodes[] = {
-    {83, Action::Delete},       {75, Action::Left},      {77, Action::Right},      {71, Action::Home},
-    {79, Action::End},          {115, Action::WordLeft}, {116, Action::WordRight}, {117, Action::EraseToEnd},
-    {82, Action::ToggleInsert}, {133, Action::Nothing},  {134, Action::Nothing},
-};
-
-template <std::size_t n>
-Action Lookup(const Binding (&bindings)[n], std::uint8_t code, Action otherwise) {
+Action ActionOf(Key key) {
     for (const Binding& binding : bindings)
-        if (binding.code == code) return binding.action;
-    return otherwise;
-}
-
-Action ActionOfByte(std::uint8_t byte) {
-    return byte >= 32 ? Action::Type : Lookup(controlBytes, byte, Action::Beep);
-}
-
-Action ActionOfScan(std::uint8_t scanCode) {
-    return Lookup(scanCodes, scanCode, scanCode >= 59 && scanCode <= 68 ? Action::Nothing : Action::Beep);
-}
-
-Action ActionOf(std::string_view key) {
-    if (key.size() == 1) return ActionOfByte(static_cast<std::uint8_t>(key[0]));
-    if (key.size() == 2 && key[0] == '\0') return ActionOfScan(static_cast<std::uint8_t>(key[1]));
-    return key.empty() ? Action::Nothing : Action::Beep;
+        if (binding.key == key) return binding.action;
+    if (!key.extended) return key.code >= character::Space ? Action::Type : Action::Beep;
+    return key.code >= extended::F1 && key.code < extended::F1 + 10 ? Action::Nothing : Action::Beep;
 }
 
 // The cursor keys and the erasing keys end an insertion; the keys that edit in place keep it.
@@ -119,11 +136,11 @@ bool Type(LineEditor& editor, char byte, EditResult& result) {
 
 }  // namespace
 
-bool IsTypedKey(std::string_view key) {
+bool IsTypedKey(Key key) {
     return ActionOf(key) == Action::Type;
 }
 
-EditResult ApplyKey(LineEditor& editor, std::string_view key) {
+EditResult ApplyKey(LineEditor& editor, Key key) {
     EditResult result;
     result.oldLength = editor.line.size();
     std::string& line = editor.line;
@@ -132,7 +149,7 @@ EditResult ApplyKey(LineEditor& editor, std::string_view key) {
 
     switch (action) {
         case Action::Type:
-            Type(editor, key[0], result);
+            Type(editor, static_cast<char>(key.code), result);
             break;
         case Action::Accept:
             result.event = EditEvent::Accept;

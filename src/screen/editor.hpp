@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
+
+#include "screen/keyboard.hpp"
 
 namespace pelvorin {
 
@@ -31,11 +32,10 @@ struct EditResult {
     std::size_t oldLength = 0;
 };
 
-// Applies one key as PollKey gives it ("" for none, one byte, or 0 and a scan code). A key
-// that cannot come from PollKey (a lone 0, three bytes or more) beeps like any unknown key.
-EditResult ApplyKey(LineEditor& editor, std::string_view key);
+// Applies one key as PollKey gives it. A key the editor has no use for beeps.
+EditResult ApplyKey(LineEditor& editor, Key key);
 
 // A character key: its byte goes into the line. Such keys may be taken and drawn together.
-bool IsTypedKey(std::string_view key);
+bool IsTypedKey(Key key);
 
 }  // namespace pelvorin

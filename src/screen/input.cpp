@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -141,15 +142,15 @@ private:
     Block block_;
 };
 
-std::string WaitForKey(Console& console, LineView& view, const LineEditor& editor) {
+Key WaitForKey(Console& console, LineView& view, const LineEditor& editor) {
     view.ShowBlock(editor);
-    std::string key;
-    while (key.empty()) {
+    std::optional<Key> key;
+    while (!key) {
         CheckBreak(console);
         key = PollKey(console);
     }
     view.HideBlock();
-    return key;
+    return *key;
 }
 
 void Beep(Console& console, const EditResult& result) {
@@ -160,9 +161,9 @@ void Beep(Console& console, const EditResult& result) {
 std::string EditLine(Console& console) {
     LineEditor editor;
     LineView view(console);
-    std::string held;  // a key taken while looking for more typing, handled after the drawing
+    std::optional<Key> held;  // a key taken while looking for more typing, handled after the drawing
     for (;;) {
-        const std::string key = held.empty() ? WaitForKey(console, view, editor) : std::exchange(held, {});
+        const Key key = held ? *std::exchange(held, std::nullopt) : WaitForKey(console, view, editor);
         const std::size_t shownLength = editor.line.size();
         const EditResult result = ApplyKey(editor, key);
         Beep(console, result);
@@ -170,13 +171,13 @@ std::string EditLine(Console& console) {
         if (IsTypedKey(key)) {
             for (int typed = 1;
                  typed < typedBatch && !console.keyboard.Empty() && !console.keyboard.Pending();) {
-                std::string next = PollKey(console);
-                if (!IsTypedKey(next)) {
-                    held = std::move(next);
+                const std::optional<Key> next = PollKey(console);
+                if (!next || !IsTypedKey(*next)) {
+                    held = next;
                     break;
                 }
                 ++typed;
-                const EditResult more = ApplyKey(editor, next);
+                const EditResult more = ApplyKey(editor, *next);
                 Beep(console, more);
                 from = std::min(from, more.firstChanged);
             }

@@ -50,63 +50,71 @@ int FunctionKeyOf(std::uint8_t scanCode) {
     return -1;
 }
 
-// The extended codes of the function keys, plain and with Shift, Ctrl or Alt.
-std::uint8_t FunctionCode(int index, int firstTen, int eleven) {
-    return static_cast<std::uint8_t>(index < 10 ? firstTen + index : eleven + (index - 10));
+// A function key's extended code in the set that begins at `f1` (F11 and F12 at `f11`).
+std::uint8_t FunctionCode(int index, std::uint8_t f1, std::uint8_t f11) {
+    return static_cast<std::uint8_t>(index < 10 ? f1 + index : f11 + (index - 10));
 }
 
 QueuedKey ExtendedKey(std::uint8_t code) {
     return {0, code};
 }
 
+// The scan code of the US keyboard's key of a character.
+constexpr std::uint8_t ScanOf(char c) {
+    return KeyOf(c)->scan;
+}
+
 std::optional<QueuedKey> TranslateAlt(const KeyPress& key) {
     if (LetterOf(key.scan)) return ExtendedKey(key.scan);
-    if (key.scan >= 0x02 && key.scan <= 0x0D) return ExtendedKey(static_cast<std::uint8_t>(key.scan + 0x76));
-    if (const int f = FunctionKeyOf(key.scan); f >= 0) return ExtendedKey(FunctionCode(f, 104, 139));
+    if (key.scan >= ScanOf('1') && key.scan <= ScanOf('='))
+        return ExtendedKey(static_cast<std::uint8_t>(extended::AltOne + (key.scan - ScanOf('1'))));
+    if (const int f = FunctionKeyOf(key.scan); f >= 0)
+        return ExtendedKey(FunctionCode(f, extended::AltF1, extended::AltF11));
     return std::nullopt;
 }
 
 std::optional<QueuedKey> TranslateCtrl(const KeyPress& key) {
-    if (const char letter = LetterOf(key.scan))
-        return QueuedKey{static_cast<std::uint8_t>(letter - 'a' + 1), key.scan};
-    if (const int f = FunctionKeyOf(key.scan); f >= 0) return ExtendedKey(FunctionCode(f, 94, 137));
+    const auto control = [&](std::uint8_t character) { return QueuedKey{character, key.scan}; };
+    if (const char letter = LetterOf(key.scan)) return control(ControlOf(letter));
+    if (const int f = FunctionKeyOf(key.scan); f >= 0)
+        return ExtendedKey(FunctionCode(f, extended::CtrlF1, extended::CtrlF11));
     switch (key.scan) {
         case scan::Left:
-            return ExtendedKey(115);
+            return ExtendedKey(extended::CtrlLeft);
         case scan::Right:
-            return ExtendedKey(116);
+            return ExtendedKey(extended::CtrlRight);
         case scan::End:
-            return ExtendedKey(117);
+            return ExtendedKey(extended::CtrlEnd);
         case scan::PgDn:
-            return ExtendedKey(118);
+            return ExtendedKey(extended::CtrlPgDn);
         case scan::Home:
-            return ExtendedKey(119);
+            return ExtendedKey(extended::CtrlHome);
         case scan::PgUp:
-            return ExtendedKey(132);
+            return ExtendedKey(extended::CtrlPgUp);
         // The echo keys: the code the printer echo is known by.
         case scan::PrintScreen:
         case scan::KeypadStar:
-            return ExtendedKey(114);
+            return ExtendedKey(extended::CtrlPrintScreen);
         case scan::Enter:
-            return QueuedKey{10, key.scan};
+            return control(character::LineFeed);
         case scan::Backspace:
-            return QueuedKey{127, key.scan};
+            return control(character::Delete);
         case scan::Esc:
-            return QueuedKey{27, key.scan};
+            return control(character::Esc);
         case scan::Space:
-            return QueuedKey{32, key.scan};
-        case 0x03:
-            return ExtendedKey(3);  // Ctrl+2: the NUL character, which only the extended form can carry
-        case 0x07:
-            return QueuedKey{30, key.scan};
-        case 0x0C:
-            return QueuedKey{31, key.scan};
-        case 0x1A:
-            return QueuedKey{27, key.scan};
-        case 0x1B:
-            return QueuedKey{29, key.scan};
-        case 0x2B:
-            return QueuedKey{28, key.scan};
+            return control(character::Space);
+        case ScanOf('2'):
+            return ExtendedKey(extended::CtrlTwo);
+        case ScanOf('6'):
+            return control(ControlOf('^'));
+        case ScanOf('-'):
+            return control(ControlOf('_'));
+        case ScanOf('['):
+            return control(ControlOf('['));
+        case ScanOf(']'):
+            return control(ControlOf(']'));
+        case ScanOf('\\'):
+            return control(ControlOf('\\'));
         default:
             return std::nullopt;
     }
@@ -117,20 +125,22 @@ std::optional<QueuedKey> Translate(const KeyPress& key) {
     if (key.alt) return TranslateAlt(key);
     if (key.ctrl) return TranslateCtrl(key);
     if (const int f = FunctionKeyOf(key.scan); f >= 0)
-        return ExtendedKey(key.shift ? FunctionCode(f, 84, 135) : FunctionCode(f, 59, 133));
+        return ExtendedKey(key.shift ? FunctionCode(f, extended::ShiftF1, extended::ShiftF11)
+                                     : FunctionCode(f, extended::F1, extended::F11));
     switch (key.scan) {
         case scan::Enter:
-            return QueuedKey{13, key.scan};
+            return QueuedKey{character::Enter, key.scan};
         case scan::Esc:
-            return QueuedKey{27, key.scan};
+            return QueuedKey{character::Esc, key.scan};
         case scan::Backspace:
-            return QueuedKey{8, key.scan};
+            return QueuedKey{character::Backspace, key.scan};
         case scan::Tab:
-            return key.shift ? ExtendedKey(15) : QueuedKey{9, key.scan};
+            return key.shift ? ExtendedKey(extended::ShiftTab) : QueuedKey{character::Tab, key.scan};
         default:
             break;
     }
-    // The cursor block never types a digit, whatever the host made of it.
+    // The cursor block never types a digit, whatever the host made of it; its extended codes are
+    // its scan codes.
     if (IsCursorKey(key.scan) && (!key.keypad || key.character == 0)) return ExtendedKey(key.scan);
     if (key.character != 0) return QueuedKey{key.character, key.scan};
     return std::nullopt;
@@ -226,12 +236,12 @@ void HandOver(std::deque<KeyPress>& presses, KeyboardState& keyboard) {
     }
 }
 
-std::string PollKey(Console& console) {
+std::optional<Key> PollKey(Console& console) {
     console.device.Poll(console.display.View(), console.keyboard);
-    if (console.keyboard.Empty()) return {};
+    if (console.keyboard.Empty()) return std::nullopt;
     const QueuedKey key = TakeKey(console.keyboard);
-    if (key.character != 0) return std::string(1, static_cast<char>(key.character));
-    return std::string{'\0', static_cast<char>(key.scan)};
+    if (key.character != 0) return Key::Character(key.character);
+    return Key::Extended(key.scan);
 }
 
 void ServiceKeyboardRequests(Console& console) {

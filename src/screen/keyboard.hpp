@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "screen/pc_keyboard.hpp"
@@ -29,6 +29,19 @@ struct KeyPress {
     friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
+// A key as the game reads it: a character (code page 437, the control characters of
+// pc_keyboard.hpp's `character` among them), or the extended code of a key without one.
+struct Key {
+    std::uint8_t code = 0;
+    bool extended = false;
+
+    static constexpr Key Character(std::uint8_t c) { return {c, false}; }
+    static constexpr Key Extended(std::uint8_t c) { return {c, true}; }
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+// An entry of the key queue as the PC's keyboard buffer holds it: the character, or 0 and the
+// extended code.
 struct QueuedKey {
     std::uint8_t character = 0;
     std::uint8_t scan = 0;
@@ -72,8 +85,8 @@ KeyPress PauseKeyPress(bool ctrl, bool alt, bool shift);
 // keystroke, as it does between two keystrokes of a player's hand.
 void HandOver(std::deque<KeyPress>& presses, KeyboardState& keyboard);
 
-// The next key: "" for none, one byte for a character, or 0 and the scan code. Never waits.
-std::string PollKey(Console& console);
+// The next key, none when the queue is empty. Never waits.
+std::optional<Key> PollKey(Console& console);
 
 // The slow half of CheckBreak (console.hpp): takes the requests until none is left, holds
 // while paused, and runs the break stop after Ctrl+Break.

@@ -17,6 +17,32 @@ inline constexpr std::uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 
                               ScrollLock = 0x46, Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B,
                               Keypad5 = 0x4C, Right = 0x4D, End = 0x4F, Down = 0x50, PgDn = 0x51, Ins = 0x52,
                               Del = 0x53, PrintScreen = 0x54, F11 = 0x57, F12 = 0x58;
+}  // namespace scan
+
+// The codes of the keys without a character, as the PC's keyboard queue holds them: 0 in the
+// character's place and this code. The cursor block's codes are its scan codes, Alt with a
+// letter gives the letter's scan code, Alt with the main row's keys 1 to = count up from
+// AltOne, and each set of function keys counts up from its F1 (F11 and F12 come later).
+// CtrlTwo is Ctrl+2, the NUL character, which only this form can carry.
+namespace extended {
+inline constexpr std::uint8_t CtrlTwo = 3, ShiftTab = 15, F1 = 59, Home = scan::Home, Up = scan::Up,
+                              PgUp = scan::PgUp, Left = scan::Left, Right = scan::Right, End = scan::End,
+                              Down = scan::Down, PgDn = scan::PgDn, Ins = scan::Ins, Del = scan::Del,
+                              ShiftF1 = 84, CtrlF1 = 94, AltF1 = 104, CtrlPrintScreen = 114, CtrlLeft = 115,
+                              CtrlRight = 116, CtrlEnd = 117, CtrlPgDn = 118, CtrlHome = 119, AltOne = 120,
+                              CtrlPgUp = 132, F11 = 133, F12 = 134, ShiftF11 = 135, CtrlF11 = 137,
+                              AltF11 = 139;
+}  // namespace extended
+
+// The control characters of the keys that type one.
+namespace character {
+inline constexpr std::uint8_t Backspace = 8, Tab = 9, LineFeed = 10, Enter = 13, Esc = 27, Space = 32,
+                              Delete = 127;
+}  // namespace character
+
+// Ctrl's character of a letter or of '@' to '_': Ctrl+B is 2, Ctrl+[ is Esc.
+constexpr std::uint8_t ControlOf(char c) {
+    return static_cast<std::uint8_t>((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) & 0x1F);
 }
 
 // The US layout's rows of character keys: the scan code of the row's first key, then what the

@@ -28,7 +28,7 @@ void WaitForOneKey(Console& console) {
     KeyboardState& keyboard = console.keyboard;
     Device& device = console.device;
     while (!keyboard.leaving && device.IsConsole()) {
-        if (!PollKey(console).empty()) return;
+        if (PollKey(console)) return;
         // Ctrl+Break is a key press too, though the watch keeps it out of the queue.
         if (keyboard.breakRequested) return;
     }

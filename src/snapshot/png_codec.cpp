@@ -84,9 +84,12 @@ void FilterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t l
     out.insert(out.end(), best.begin(), best.end());
 }
 
-// `pixels` of `pixelBytes` bytes each, as PNG colour type `colourType` (2 RGB, 6 RGBA).
+constexpr std::size_t headerChunkSize = 12 + 13;
+
+// `pixels` of `pixelBytes` bytes each, as PNG colour type `colourType` (2 RGB, 6 RGBA), with
+// `software`'s mark unless that is empty.
 std::vector<std::uint8_t> Encode(int width, int height, const std::vector<std::uint8_t>& pixels,
-                                 std::size_t pixelBytes, std::uint8_t colourType) {
+                                 std::size_t pixelBytes, std::uint8_t colourType, std::string_view software) {
     const std::size_t rowLength = static_cast<std::size_t>(width) * pixelBytes;
     std::vector<std::uint8_t> filtered;
     filtered.reserve((rowLength + 1) * height);
@@ -115,6 +118,10 @@ std::vector<std::uint8_t> Encode(int width, int height, const std::vector<std::u
     // 8 bits, the colour type, deflate, adaptive filters, no interlace
     header.insert(header.end(), {8, colourType, 0, 0, 0});
     PutChunk(out, "IHDR", header.data(), header.size());
+    if (!software.empty()) {
+        const std::vector<std::uint8_t> mark = SoftwareChunk(software);
+        out.insert(out.end(), mark.begin(), mark.end());
+    }
     for (std::size_t at = 0; at < compressed.size(); at += idatSize)
         PutChunk(out, "IDAT", compressed.data() + at, std::min(idatSize, compressed.size() - at));
     PutChunk(out, "IEND", nullptr, 0);
@@ -123,12 +130,36 @@ std::vector<std::uint8_t> Encode(int width, int height, const std::vector<std::u
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb) {
-    return Encode(width, height, rgb, rgbBytes, 2);
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& rgb,
+                                    std::string_view software) {
+    return Encode(width, height, rgb, rgbBytes, 2, software);
 }
 
 std::vector<std::uint8_t> EncodePngRgba(int width, int height, const std::vector<std::uint8_t>& rgba) {
-    return Encode(width, height, rgba, 4, 6);
+    return Encode(width, height, rgba, 4, 6, {});
+}
+
+std::vector<std::uint8_t> SoftwareChunk(std::string_view software) {
+    // The keyword, a NUL, the text: Latin-1 without a NUL, which a program's name is.
+    std::vector<std::uint8_t> text = {'S', 'o', 'f', 't', 'w', 'a', 'r', 'e', 0};
+    text.insert(text.end(), software.begin(), software.end());
+    std::vector<std::uint8_t> chunk;
+    PutChunk(chunk, "tEXt", text.data(), text.size());
+    return chunk;
+}
+
+std::size_t MarkedHeadSize(std::string_view software) {
+    return sizeof signature + headerChunkSize + SoftwareChunk(software).size();
+}
+
+bool MadeBy(const std::vector<std::uint8_t>& head, std::string_view software) {
+    constexpr std::uint8_t headerStart[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const std::vector<std::uint8_t> mark = SoftwareChunk(software);
+    const std::size_t markAt = sizeof signature + headerChunkSize;
+    return head.size() >= markAt + mark.size() &&
+           std::memcmp(head.data(), signature, sizeof signature) == 0 &&
+           std::memcmp(head.data() + sizeof signature, headerStart, sizeof headerStart) == 0 &&
+           std::memcmp(head.data() + markAt, mark.data(), mark.size()) == 0;
 }
 
 std::optional<DecodedPng> DecodePng(const std::vector<std::uint8_t>& file) {

@@ -1,8 +1,12 @@
 #include "snapshot/snapshot.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
+#include "replay/regular_file.hpp"
 #include "screen/codepage.hpp"
 #include "snapshot/snapshot_file.hpp"
 
@@ -40,9 +44,16 @@ bool WritePng(const Frame& frame, const std::string& path, std::string* error) {
     const std::string shown = Printable(path, 255);
     const std::optional<std::string> failure = WritePng(
         frame,
-        [&](std::string& why) {
-            std::FILE* file = std::fopen(path.c_str(), "wb");
-            if (!file) why = "cannot open " + shown + " for writing (" + std::strerror(errno) + ")";
+        [&](std::string& why) -> std::FILE* {
+            // A plain file only, made or emptied: nothing waits for a FIFO's reader.
+            std::string reason;
+            const int fd = replay::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, reason);
+            std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "wb");
+            if (fd >= 0 && !file) {
+                reason = std::strerror(errno);
+                close(fd);
+            }
+            if (!file) why = "cannot write " + shown + " (" + reason + ")";
             return file;
         },
         shown);

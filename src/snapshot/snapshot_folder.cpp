@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "screen/codepage.hpp"
+#include "snapshot/png_codec.hpp"
 #include "snapshot/snapshot.hpp"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__) && __has_include(<linux/openat2.h>)
@@ -24,7 +26,7 @@ namespace pelvorin {
 namespace {
 
 // O_NONBLOCK: a FIFO put where a snapshot goes is refused (no reader) instead of waited on.
-constexpr int fileFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+constexpr int alwaysFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 // The names on the way to `name`, its own last; "" and "." are passed over.
 std::vector<std::string> Components(std::string_view name) {
@@ -38,7 +40,7 @@ std::vector<std::string> Components(std::string_view name) {
     }
 }
 
-int OpenByComponents(int folder, std::string_view name) {
+int OpenByComponents(int folder, std::string_view name, int flags) {
     const std::vector<std::string> parts = Components(name);
     if (parts.empty()) {
         errno = EISDIR;
@@ -52,7 +54,7 @@ int OpenByComponents(int folder, std::string_view name) {
         else if (i + 1 < parts.size())
             next = openat(at, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         else
-            next = openat(at, parts[i].c_str(), fileFlags, 0666);
+            next = openat(at, parts[i].c_str(), flags, 0666);
         const int error = errno;
         if (at != folder) close(at);
         errno = error;
@@ -73,14 +75,45 @@ std::string WhyNotOpened(int error) {
     return std::strerror(error);
 }
 
+// What keeps the file open on `fd`, which was there before, from being replaced by a snapshot,
+// said after its name; nothing where it is a snapshot, one of the files Pelvorin writes. Only
+// the head is read: the file is as it was.
+std::optional<std::string> WhyNotReplaced(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return std::string("cannot be looked at (") + std::strerror(errno) + ")";
+    if (!S_ISREG(status.st_mode)) return "is there already, and is no file";
+    // Another name of the same file may be anywhere, outside the folder too.
+    if (status.st_nlink > 1) return "is a file with other names too (a hard link)";
+    std::vector<std::uint8_t> head(MarkedHeadSize(snapshotMaker));
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t read = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    head.resize(got);
+    if (!MadeBy(head, snapshotMaker)) return "is there already, and is no snapshot of Pelvorin's";
+    return std::nullopt;
+}
+
+struct ClosedAtTheEnd {
+    int fd;
+    ~ClosedAtTheEnd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
 }  // namespace
 
-int OpenBeneath(int folder, std::string_view name, OpenWay way) {
+int OpenBeneath(int folder, std::string_view name, int flags, OpenWay way) {
+    flags |= alwaysFlags;
 #ifdef PELVORIN_HAVE_OPENAT2
     if (way == OpenWay::Kernel) {
         open_how how{};
-        how.flags = fileFlags;
-        how.mode = 0666;
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.mode = flags & O_CREAT ? 0666 : 0;  // openat2 takes no mode where it makes no file
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
         const std::string path(name);
         const long fd = syscall(SYS_openat2, folder, path.c_str(), &how, sizeof how);
@@ -89,7 +122,7 @@ int OpenBeneath(int folder, std::string_view name, OpenWay way) {
 #else
     (void)way;
 #endif
-    return OpenByComponents(folder, name);
+    return OpenByComponents(folder, name, flags);
 }
 
 SnapshotFolder::~SnapshotFolder() {
@@ -117,7 +150,37 @@ std::optional<std::string> SnapshotFolder::Check(std::string_view name) const {
         if (!last && !S_ISDIR(status.st_mode)) return "goes through " + Quoted(way) + ", which is no folder";
         if (last && !S_ISREG(status.st_mode)) return "is there already, and is no file";
     }
-    return std::nullopt;
+    const ClosedAtTheEnd file{OpenBeneath(fd_, name, O_RDONLY)};
+    if (file.fd < 0) return "is there already, and cannot be read (" + WhyNotOpened(errno) + ")";
+    return WhyNotReplaced(file.fd);
+}
+
+std::optional<FileIdentity> SnapshotFolder::IdentityOf(std::string_view name) const {
+    std::vector<std::string> parts = Components(name);
+    if (parts.empty()) return std::nullopt;
+    const std::string last = parts.back();
+    parts.pop_back();
+    std::string on;
+    for (const std::string& part : parts) on += (on.empty() ? "" : "/") + part;
+    const ClosedAtTheEnd within{on.empty() ? -1 : OpenBeneath(fd_, on, O_RDONLY | O_DIRECTORY)};
+    const int at = on.empty() ? fd_ : within.fd;
+    if (at < 0) return std::nullopt;
+    struct stat status {};
+    if (fstatat(at, last.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return FileIdentity{status.st_dev, status.st_ino, {}};
+    if (errno != ENOENT || fstat(at, &status) != 0) return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino, last};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) return FileIdentity{status.st_dev, status.st_ino, {}};
+    if (errno != ENOENT) return std::nullopt;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (stat(folder.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino,
+                        path.substr(slash == std::string::npos ? 0 : slash + 1)};
 }
 
 std::optional<std::string> SnapshotFolder::Write(const Frame& frame, std::string_view name) const {
@@ -126,18 +189,33 @@ std::optional<std::string> SnapshotFolder::Write(const Frame& frame, std::string
         frame,
         [&](std::string& why) -> std::FILE* {
             const std::string cannot = "cannot write " + shown + " (";
-            const int fd = OpenBeneath(fd_, name);
+            // A new file, or else the one there, which is emptied only once it is known to be
+            // one of ours.
+            int fd = OpenBeneath(fd_, name, O_WRONLY | O_CREAT | O_EXCL);
+            if (fd < 0 && errno == EEXIST) {
+                fd = OpenBeneath(fd_, name, O_RDWR);
+                if (fd >= 0) {
+                    if (const std::optional<std::string> notOurs = WhyNotReplaced(fd)) {
+                        why = cannot + "it " + *notOurs + ")";
+                        close(fd);
+                        return nullptr;
+                    }
+                    if (ftruncate(fd, 0) != 0) {
+                        why = cannot + std::strerror(errno) + ")";
+                        close(fd);
+                        return nullptr;
+                    }
+                }
+            }
             if (fd < 0) {
                 why = cannot + WhyNotOpened(errno) + ")";
                 return nullptr;
             }
-            struct stat status {};
-            std::FILE* file = nullptr;
-            if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-                why = cannot + "it is no file)";
-            else if (!(file = fdopen(fd, "wb")))
+            std::FILE* file = fdopen(fd, "wb");
+            if (!file) {
                 why = cannot + std::strerror(errno) + ")";
-            if (!file) close(fd);
+                close(fd);
+            }
             return file;
         },
         shown);

@@ -9,7 +9,7 @@ namespace pelvorin {
 
 std::optional<std::string> WriteRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb,
                                        std::FILE* file) {
-    const std::vector<std::uint8_t> png = EncodePng(width, height, rgb);
+    const std::vector<std::uint8_t> png = EncodePng(width, height, rgb, snapshotMaker);
     if (std::fwrite(png.data(), 1, png.size(), file) != png.size() || std::fflush(file) != 0)
         return WriteFailure();
     return std::nullopt;

@@ -309,6 +309,11 @@ TEST(CommandLine, HelpAndVersionPlayNothingAndEveryMistakeIsStatusTwo) {
         {script + " --final final.png --no-such-option", 2, "", true},
         {script + " --final final.png " + script, 2, "", true},
         {script + " --final final.png --snap-dir", 2, "", true},
+        // Given twice: which one was meant is not guessed.
+        {script + " --gif x.gif --gif y.gif", 2, "", true},
+        {script + " --final final.png --final other.png", 2, "", true},
+        {script + " --snap-dir . --beeps --snap-dir .", 2, "", true},
+        {script + " --beeps --beeps", 2, "", true},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder);
@@ -330,7 +335,9 @@ TEST(CommandLine, HelpAndVersionPlayNothingAndEveryMistakeIsStatusTwo) {
                         err.ends_with("see 'pelvorin-replay --help'\n"))
                 << c.arguments << ": " << err;
         }
-        EXPECT_FALSE(fs::exists(folder / "final.png")) << c.arguments << ": the game was played";
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            EXPECT_TRUE(entry.path().filename() == "out.txt" || entry.path().filename() == "err.txt")
+                << c.arguments << ": the game was played, and wrote " << entry.path().filename();
     }
 }
 

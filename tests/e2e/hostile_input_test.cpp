@@ -1,17 +1,22 @@
 // Scripts from strangers, played by the real pelvorin-replay: snapshots that would leave their
-// folder (.., an absolute name, a symbolic link on the way or as the file itself), scripts that
-// are no file or too large, a line too long, idle looks by the billion, and terminal control
-// codes, broken UTF-8, NUL bytes and lone carriage returns in every kind of word. Each is
+// folder (.., an absolute name, a symbolic link on the way or as the file itself) or write over
+// what is no snapshot (a hidden file or folder, a file of another kind, a file
+// there already, a hard link, the run's own GIF), scripts that are no file or too large, a line
+// too long, idle looks by the billion, and terminal control codes, broken UTF-8, NUL bytes,
+// lone carriage returns and characters that turn text around in every kind of word. Each is
 // refused before the game starts with one line on standard error, naming the script and the
-// line, its bytes escaped; a byte order mark is read and the game plays. Every case runs in a
-// folder of its own, with files beside it that must stay as they were. Its time and peak memory
-// are printed; only a hang fails it on time.
+// line, its bytes escaped; a byte order mark is read and the game plays. The outputs the user
+// names (--final, --gif, --video, and the game's --record) are refused at once where they are a
+// FIFO or a device, and their paths escaped too. Every case runs in a folder of its own, with
+// files beside it that must stay as they were. Its time and peak memory are printed; only a
+// hang fails it on time.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +24,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/codepage.hpp"
 #include "support/replay_run.hpp"
@@ -40,15 +47,22 @@ struct Outcome {
     long peakKiB = -1;  // -1 where it cannot be measured (the web build's tests run on node)
 };
 
-// Runs the replay tool on `script` in `folder`, its output to the files `out` and `err`, through
-// /bin/sh (the tool may be a wrapper that starts an emulator); killed after hangSeconds.
-Outcome Replay(const fs::path& folder, const fs::path& script, const fs::path& out, const fs::path& err) {
-    const auto quoted = [](const fs::path& path) { return "'" + path.string() + "'"; };
-    std::string command = "cd " + quoted(folder) + " && exec ";
+std::string Quoted(const std::string& word) {
+    return "'" + word + "'";
+}
+
+// Runs `program` (the replay tool, or the game) with `arguments` (each put in single quotes) in
+// `folder`, its output to the files `out` and `err`, through /bin/sh (the tool may be a wrapper
+// that starts an emulator); killed after hangSeconds.
+Outcome RunIn(const fs::path& folder, const std::string& program, const std::vector<std::string>& arguments,
+              const fs::path& out, const fs::path& err) {
+    std::string command = "cd " + Quoted(folder.string()) + " && exec ";
 #ifdef __EMSCRIPTEN__
     command += "timeout -s KILL " + std::to_string(hangSeconds) + " ";
 #endif
-    command += "'" PELVORIN_REPLAY "' " + quoted(script) + " > " + quoted(out) + " 2> " + quoted(err);
+    command += program;
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    command += " > " + Quoted(out.string()) + " 2> " + Quoted(err.string());
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
 #ifdef __EMSCRIPTEN__
@@ -108,8 +122,12 @@ std::map<std::string, std::string> Contents(const fs::path& folder, const fs::pa
 
 // The script as a file of its own, or a thing in its place.
 enum class Source { Text, Folder, Fifo, DevZero };
-// What is put in the run's folder before the run.
-enum class Setup { None, LinkToFolderOutside, LinkAsSnapshot };
+// What is put in the run's folder before the run: links; the files of a home folder and a
+// picture that is no snapshot (.bashrc, .ssh/authorized_keys, notes.txt, notes.png); a hard link
+// to the file outside; a FIFO, out.fifo.
+enum class Setup { None, LinkToFolderOutside, LinkAsSnapshot, HomeFiles, HardLink, Fifo };
+// The program a case runs, and what it must be built with.
+enum class Program { Replay, ReplayWithGif, ReplayWithVideo, Game };
 
 struct Case {
     const char* name;
@@ -118,8 +136,31 @@ struct Case {
     std::string firstLine;  // "{script}" and "{abs}" as messages show them
     Source source = Source::Text;
     Setup setup = Setup::None;
-    std::set<std::string> made = {};  // what the run writes in its folder
+    std::set<std::string> made = {};        // what the run writes in its folder
+    std::vector<std::string> options = {};  // after the script; the game's command line for Game
+    Program program = Program::Replay;
 };
+
+// The program's command, or nothing where this build has no such program.
+std::optional<std::string> CommandOf(Program program) {
+    const std::string replay = "'" PELVORIN_REPLAY "'", game = PELVORIN_GAME;
+    switch (program) {
+        case Program::Replay:
+            return replay;
+        case Program::ReplayWithGif:
+            if (PELVORIN_E2E_GIF) return replay;
+            break;
+        case Program::ReplayWithVideo:
+            if (PELVORIN_E2E_VIDEO) return replay;
+            break;
+        case Program::Game:
+            // Settings of its own, none yet, and no window: the recording is refused before one opens.
+            if (!game.empty())
+                return "env -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME=. '" + game + "'";
+            break;
+    }
+    return std::nullopt;
+}
 
 std::string Substituted(std::string text, const std::string& token, const std::string& by) {
     for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + by.size()))
@@ -134,6 +175,7 @@ std::string FirstLine(const std::string& text) {
 const std::string commands = " (key, type, ahead, idle, snap, clock, wait)";
 const std::string keyNames = " (the names are in pelvorin-replay(6), KEY NAMES)";
 const std::string badName = "\" has a control character or a byte that is not UTF-8";
+const std::string dotName = " in it, a name that begins with a dot";
 
 // The cases, by what their scripts hold.
 std::vector<Case> Cases() {
@@ -202,6 +244,135 @@ std::vector<Case> Cases() {
          "pelvorin-replay: {script}: line 2: a carriage return without a line feed"},
         {"cr-snap", "snap a\r.png\n", 2,
          "pelvorin-replay: {script}: line 1: a carriage return without a line feed"},
+        // Nothing hidden, nothing but a picture, nothing there already but the tool's own.
+        {"snap-bashrc", "key Enter\nsnap .bashrc\n", 2,
+         "pelvorin-replay: {script}: line 2: snap: \".bashrc\" has \".bashrc\"" + dotName, Source::Text,
+         Setup::HomeFiles},
+        {"snap-authorized-keys", "key Enter\nsnap .ssh/authorized_keys\n", 2,
+         "pelvorin-replay: {script}: line 2: snap: \".ssh/authorized_keys\" has \".ssh\"" + dotName,
+         Source::Text, Setup::HomeFiles},
+        {"snap-settings", "snap .config/pelvorin/settings.png\n", 2,
+         "pelvorin-replay: {script}: line 1: snap: \".config/pelvorin/settings.png\" has \".config\"" +
+             dotName,
+         Source::Text, Setup::HomeFiles},
+        {"snap-notes-txt", "key Enter\nsnap notes.txt\n", 2,
+         "pelvorin-replay: {script}: line 2: snap: \"notes.txt\" does not end in .png", Source::Text,
+         Setup::HomeFiles},
+        {"snap-over-a-picture", "key Enter\nsnap notes.png\n", 2,
+         "pelvorin-replay: {script}: line 2: snap: \"notes.png\" is there already, and is no snapshot of "
+         "Pelvorin's",
+         Source::Text, Setup::HomeFiles},
+        {"snap-hard-link", "key Enter\nsnap linked.png\n", 2,
+         "pelvorin-replay: {script}: line 2: snap: \"linked.png\" is a file with other names too (a hard "
+         "link)",
+         Source::Text, Setup::HardLink},
+        {"snap-the-gif",
+         "key Enter\nsnap share.png\n",
+         2,
+         "pelvorin-replay: {script}: line 2: snap: \"share.png\" is the run's --gif file",
+         Source::Text,
+         Setup::None,
+         {},
+         {"--gif", "share.png"},
+         Program::ReplayWithGif},
+        {"snap-the-final",
+         "key Enter\nsnap ./last.png\n",
+         2,
+         "pelvorin-replay: {script}: line 2: snap: \"./last.png\" is the run's --final file",
+         Source::Text,
+         Setup::None,
+         {},
+         {"--final", "last.png"}},
+        {"gif-is-the-final",
+         "key Enter\n",
+         2,
+         "pelvorin-replay: --final and --gif are the same file, ./both.png",
+         Source::Text,
+         Setup::None,
+         {},
+         {"--final", "both.png", "--gif", "./both.png"},
+         Program::ReplayWithGif},
+        {"snap-again",
+         "key Enter\nsnap turn.png\ntype 45\nsnap turn.png\n",
+         0,
+         "",
+         Source::Text,
+         Setup::HomeFiles,
+         {"turn.png"}},
+        {"snap-turned-around", "snap a\u202egnp.exe\n", 2,
+         "pelvorin-replay: {script}: line 1: snap: the file name \"a\\xe2\\x80\\xaegnp.exe\" has U+202E, a "
+         "character that changes how text reads"},
+        // Outputs are files: nothing waits for a reader, and a path is said as it can be shown.
+        {"final-fifo",
+         "key Enter\n",
+         1,
+         "pelvorin-replay: --final: cannot write out.fifo (a FIFO, not a file)",
+         Source::Text,
+         Setup::Fifo,
+         {},
+         {"--final", "out.fifo"}},
+        {"final-device",
+         "key Enter\n",
+         1,
+         "pelvorin-replay: --final: cannot write /dev/null (a device, not a file)",
+         Source::Text,
+         Setup::None,
+         {},
+         {"--final", "/dev/null"}},
+        {"gif-fifo",
+         "key Enter\n",
+         1,
+         "pelvorin-replay: --gif: cannot write out.fifo (a FIFO, not a file)",
+         Source::Text,
+         Setup::Fifo,
+         {},
+         {"--gif", "out.fifo"},
+         Program::ReplayWithGif},
+        {"video-fifo",
+         "key Enter\n",
+         1,
+         "pelvorin-replay: --video: cannot write out.fifo (a FIFO, not a file)",
+         Source::Text,
+         Setup::Fifo,
+         {},
+         {"--video", "out.fifo"},
+         Program::ReplayWithVideo},
+        {"record-fifo",
+         "",
+         1,
+         "pelvorin: cannot write the recording out.fifo: it is not a file",
+         Source::Text,
+         Setup::Fifo,
+         {},
+         {"--record", "out.fifo"},
+         Program::Game},
+        {"final-escapes",
+         "key Enter\n",
+         1,
+         "pelvorin-replay: --final: cannot write /nonexistent/\\x1b[31mred.png (No such file or directory)",
+         Source::Text,
+         Setup::None,
+         {},
+         {"--final", "/nonexistent/\x1b[31mred.png"}},
+        {"gif-escapes",
+         "key Enter\n",
+         1,
+         "pelvorin-replay: --gif: cannot write /nonexistent/\\x1b[31mred.gif (No such file or directory)",
+         Source::Text,
+         Setup::None,
+         {},
+         {"--gif", "/nonexistent/\x1b[31mred.gif"},
+         Program::ReplayWithGif},
+        {"video-escapes",
+         "key Enter\n",
+         1,
+         "pelvorin-replay: --video: cannot write /nonexistent/\\x1b]0;TITLE\\x07.webm (No such file or "
+         "directory)",
+         Source::Text,
+         Setup::None,
+         {},
+         {"--video", "/nonexistent/\x1b]0;TITLE\a.webm"},
+         Program::ReplayWithVideo},
         {"byte-order-mark",
          "\xEF\xBB\xBFkey Enter\r\nsnap turn.png\r\n",
          0,
@@ -217,6 +388,11 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
     fs::remove_all(runs);
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
+        const std::optional<std::string> program = CommandOf(c.program);
+        if (!program) {
+            std::printf("  %-22s not run: this build has no such program or writer\n", c.name);
+            continue;
+        }
         // world/: the run's folder, and beside it a file, a folder with a file in it, and the
         // script; the output goes to harness/.
         const fs::path world = runs / c.name / "world", harness = runs / c.name / "harness";
@@ -226,8 +402,36 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
         fs::create_directories(harness);
         std::ofstream(world / "sentinel.txt") << "the world as it was\n";
         std::ofstream(outside / "victim.png") << "not a picture, and it stays so\n";
-        if (c.setup == Setup::LinkToFolderOutside) fs::create_directory_symlink("../outside", run / "away");
-        if (c.setup == Setup::LinkAsSnapshot) fs::create_symlink("../outside/victim.png", run / "victim.png");
+        switch (c.setup) {
+            case Setup::None:
+                break;
+            case Setup::LinkToFolderOutside:
+                fs::create_directory_symlink("../outside", run / "away");
+                break;
+            case Setup::LinkAsSnapshot:
+                fs::create_symlink("../outside/victim.png", run / "victim.png");
+                break;
+            case Setup::HomeFiles:
+                fs::create_directories(run / ".ssh");
+                fs::create_directories(run / ".config/pelvorin");
+                std::ofstream(run / ".bashrc") << "alias ls='ls --color'\n";
+                std::ofstream(run / ".ssh/authorized_keys") << "ssh-ed25519 AAAA the player's key\n";
+                std::ofstream(run / ".config/pelvorin/settings") << "filter = smooth\n";
+                std::ofstream(run / "notes.txt") << "the player's notes\n";
+                std::ofstream(run / "notes.png", std::ios::binary)
+                    << "\x89PNG\r\n\x1a\n a picture of another's";
+                break;
+            case Setup::HardLink:
+                // By ln: the web build's file system makes no hard links of its own.
+                ASSERT_EQ(std::system(("ln '" + (outside / "victim.png").string() + "' '" +
+                                       (run / "linked.png").string() + "'")
+                                          .c_str()),
+                          0);
+                break;
+            case Setup::Fifo:
+                ASSERT_EQ(std::system(("mkfifo '" + (run / "out.fifo").string() + "'").c_str()), 0);
+                break;
+        }
         fs::path script = world / "script.replay";
         switch (c.source) {
             case Source::Text:
@@ -246,7 +450,9 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
         const auto worldBefore = Contents(world, run);
         const auto runBefore = Contents(run);
 
-        const Outcome outcome = Replay(run, script, harness / "out.txt", harness / "err.txt");
+        std::vector<std::string> arguments = c.options;
+        if (c.program != Program::Game) arguments.insert(arguments.begin(), script.string());
+        const Outcome outcome = RunIn(run, *program, arguments, harness / "out.txt", harness / "err.txt");
         const std::string peak =
             outcome.peakKiB < 0 ? "not measured on node" : std::to_string(outcome.peakKiB) + " KiB";
         std::printf("  %-22s status %d, %.3f s, peak %s\n", c.name, outcome.status, outcome.seconds,
@@ -260,15 +466,18 @@ TEST(HostileInput, RefusedBeforeTheGameStartsWithOneLineAndNothingWrittenOutside
             Substituted(Substituted(c.firstLine, "{script}", Printable(script.string(), 255)), "{abs}",
                         Printable(abs.string()));
         EXPECT_EQ(FirstLine(outcome.err), expected);
-        if (c.status == 2) {
+        if (c.status != 0) {
             EXPECT_EQ(outcome.err, expected + "\n") << "one line";
             EXPECT_EQ(outcome.out, "") << "the game never started";
         } else {
             EXPECT_EQ(outcome.out, "*Break*");
         }
-        // No terminal control code reached the terminal.
-        for (const char byte : outcome.err)
-            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20);
+        // No terminal control code, nor a character that turns the text around, reached the terminal.
+        for (std::string_view rest = outcome.err; !rest.empty();) {
+            const std::string_view line = rest.substr(0, rest.find('\n'));
+            EXPECT_EQ(Printable(line, line.size() + 1), line);
+            rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        }
 
         EXPECT_EQ(Contents(world, run), worldBefore) << "something outside the run's folder changed";
         auto made = Contents(run);

@@ -42,3 +42,4 @@ pelvorin_fuzz_target(continue fuzz_continue.cpp DICTIONARY script.dict
 pelvorin_fuzz_target(settings fuzz_settings.cpp LIBRARIES pelvorin_desktop)
 pelvorin_fuzz_target(command_line fuzz_command_line.cpp LIBRARIES pelvorin_desktop)
 pelvorin_fuzz_target(dom_keys fuzz_dom_keys.cpp LIBRARIES pelvorin_web)
+pelvorin_fuzz_target(settings_rewrite fuzz_settings_rewrite.cpp DICTIONARY settings.dict LIBRARIES pelvorin_desktop)

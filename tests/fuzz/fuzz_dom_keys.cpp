@@ -1,4 +1,5 @@
-// The web page's key events from arbitrary bytes, through one translator as the page keeps it.
+// The web page's key events from arbitrary bytes, each made the window's key event and taken
+// by one translator as the page keeps it.
 // Each line of the input is one event: a byte of flags (1 down, 2 Ctrl, 4 Alt, 8 Shift, 16
 // AltGraph, 32 repeat), then KeyboardEvent.code up to a tab, then KeyboardEvent.key.
 //
@@ -6,8 +7,9 @@
 // then that key's HID usage (the oracle below lists them in the usage table's order). An event
 // makes at most the presses a PC key makes (two for a Pause that also named a character, else
 // one; a key-up only the release of Alt), none of them empty; a character comes only from the
-// key's text (the keypad's decimal key always types a point); Ctrl+Alt with T, W or N reaches
-// the game as Ctrl alone; Alt+Enter toggles full screen, once per press, and nothing else does.
+// key's text (the keypad's decimal key always types a point); Ctrl or Alt with a key that names
+// a letter go by that letter's key, wherever the layout put it; Ctrl+Alt with T, W or N reaches the
+// game as Ctrl alone; Alt+Enter toggles full screen, once per press, and nothing else does.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,12 +81,15 @@ void CheckEvent(KeyTranslator& keys, KeyboardState& keyboard, const DomKeyEvent&
 
     const std::size_t before = keys.presses.size();
     const int togglesBefore = keys.fullscreenToggles;
-    TranslateDomKey(keys, event);
+    keys.Take(KeyEventOfDom(event));
     const std::size_t made = keys.presses.size() - before;
 
+    // With Ctrl or Alt a key that names a letter goes by the letter.
+    const char named = event.key.size() == 1 ? static_cast<char>(event.key[0] | 0x20) : 0;
+    const char letter = named >= 'a' && named <= 'z' ? named : 0;
     const bool anyAlt = event.alt || event.altGraph;
-    const bool toggles =
-        event.down && (usage == enter || usage == keypadEnter) && anyAlt && !event.ctrl && !event.repeat;
+    const bool toggles = event.down && (usage == enter || usage == keypadEnter) && anyAlt && !event.ctrl &&
+                         !event.repeat && !letter;
     if (keys.fullscreenToggles - togglesBefore != (toggles ? 1 : 0))
         Fail("full screen toggled wrongly", event);
 
@@ -103,6 +108,9 @@ void CheckEvent(KeyTranslator& keys, KeyboardState& keyboard, const DomKeyEvent&
         if (press.character && press.character != typed &&
             !(usage == keypadDecimal && press.character == '.'))
             Fail("a character the key did not type", event);
+        if (event.down && event.ctrl && !event.alt && !event.altGraph && letter &&
+            press.scan != ScanOfLetter(letter))
+            Fail("Ctrl with a letter is another key", event);
         if (press.ctrl && press.alt && !event.altGraph &&
             (press.scan == 0x14 || press.scan == 0x11 || press.scan == 0x31))
             Fail("Ctrl+Alt with T, W or N reaches the game", event);

@@ -31,15 +31,16 @@ using namespace pelvorin;
 
 // Bytes a line may hold: the character keys and the blanks of Tab and Right.
 bool MayStandInLine(char byte) {
-    return byte == ' ' || IsTypedKey(std::string_view(&byte, 1));
+    return byte == ' ' || IsTypedKey(Key::Character(static_cast<std::uint8_t>(byte)));
 }
 
 void FuzzEditor(const std::uint8_t* data, std::size_t size) {
     LineEditor editor;
     for (std::size_t i = 0; i < size; ++i) {
-        // A zero byte starts a two-byte key, as PollKey gives the keys without a character.
-        std::string key(1, static_cast<char>(data[i]));
-        if (data[i] == 0 && i + 1 < size) key.push_back(static_cast<char>(data[++i]));
+        // A zero byte starts an extended key, as the PC's key queue holds the keys without a
+        // character; a last zero is the NUL character.
+        Key key = Key::Character(data[i]);
+        if (data[i] == 0 && i + 1 < size) key = Key::Extended(data[++i]);
         const std::string before = editor.line;
         const EditResult result = ApplyKey(editor, key);
         if (editor.line.size() > LineEditor::maxLength) Fail("line longer than 255 bytes");

@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Loads the bash completions of pelvorin and pelvorin-replay as bash-completion does, and
-# completes command lines with them in a folder of a few files.
-# Usage: completion_test.sh FOLDER (where the completions are, named after their commands)
+# Loads the bash completions of pelvorin and pelvorin-replay as bash-completion does, holds the
+# options each offers to those of the program's --help and of its manual page, and completes
+# command lines with them in a folder of a few files.
+# Usage: completion_test.sh tree ROOT BINDIR DATADIR MANDIR [RUNNER...]
+#          the programs, completions and manual pages installed under ROOT in those folders
+#          (a package's, unpacked), the programs run by RUNNER where one is given (qemu)
+#        completion_test.sh install BUILD BINDIR DATADIR MANDIR
+#          the same for what cmake --install puts in a scratch prefix from the build BUILD
 set -euo pipefail
-folder=$(cd "$1" && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+case ${1:-} in
+  tree) root=$(cd "$2" && pwd) ;;
+  install)
+    root=$scratch/prefix
+    cmake --install "$2" --prefix "$root" >/dev/null || fail "cmake --install $2"
+    ;;
+  *) fail "usage: completion_test.sh tree ROOT BINDIR DATADIR MANDIR [RUNNER...] | install BUILD BINDIR DATADIR MANDIR" ;;
+esac
+bindir=$root/$3 folder=$root/$4/bash-completion/completions mandir=$root/$5/man6
+runner=("${@:6}")
 
 set +eu
 # shellcheck source=/dev/null
 source /usr/share/bash-completion/bash_completion || fail "no bash-completion (Debian: bash-completion)"
 for command in pelvorin pelvorin-replay; do
+  [ -f "$folder/$command" ] || fail "no completion for $command in $folder"
   # shellcheck source=/dev/null
   source "$folder/$command" || fail "$folder/$command does not load"
   [[ $(complete -p "$command" 2>/dev/null) == "complete -F "*" $command" ]] ||
@@ -32,7 +47,27 @@ Complete() {
   printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
 }
 
-cd "$scratch"
+# The options of a listing's tag lines ("  -h, --help   show...", "--scale N", "--continue [FILE]"),
+# sorted on one line.
+OptionsOf() {
+  grep -E "^ {$1}(-[A-Za-z], )?--[a-z-]+( \[?[A-Z]+\]?)?($| {2,})" | sed -E 's/^ +//; s/ {2,}.*//' |
+    grep -oE -- '--?[A-Za-z][a-z-]*' | sort | paste -sd ' '
+}
+
+# Every option of --help is offered, and none other, and the manual page has the same ones.
+for command in pelvorin pelvorin-replay; do
+  helped=$("${runner[@]}" "$bindir/$command" --help | OptionsOf '2,6') || fail "$command --help"
+  [ -n "$helped" ] || fail "$command --help lists no options"
+  offered=$(Complete "$command -")
+  [ "$offered" = "$helped" ] || fail "$command - completes to '$offered', --help lists '$helped'"
+  page=$(ls "$mandir/$command.6"* 2>/dev/null | head -n1)
+  [ -n "$page" ] || fail "no manual page for $command in $mandir"
+  manual=$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null | sed -n '/^OPTIONS/,/^[A-Z]/p' | OptionsOf 7)
+  [ "$manual" = "$helped" ] || fail "$command's manual page has the options '$manual', --help '$helped'"
+  echo "$command: $helped"
+done
+
+mkdir "$scratch/files" && cd "$scratch/files"
 mkdir pictures
 touch game.replay demo.replay last.png notes.txt
 checked=0
@@ -42,9 +77,14 @@ while IFS='|' read -r line expected; do
   checked=$((checked + 1))
 done <<'CASES'
 pelvorin --sc|--scale
-pelvorin --f|--fullscreen
+pelvorin --fu|--fullscreen
+pelvorin --f|--filter --fullscreen
 pelvorin --no|--no-sound
-pelvorin -|--continue --fullscreen --help --no-sound --play --record --scale --speed --version --window -V -h
+pelvorin --fi|--filter
+pelvorin --w|--whole-sizes --window
+pelvorin --filter |nearest sharp smooth
+pelvorin --fi s|sharp smooth
+pelvorin --filter=n|nearest
 pelvorin --co|--continue
 pelvorin --continue |demo.replay game.replay pictures
 pelvorin --scale 1|1 10 11 12 13 14 15 16
@@ -57,7 +97,6 @@ pelvorin --record |demo.replay game.replay last.png notes.txt pictures
 pelvorin --help |
 pelvorin |
 pelvorin-replay --f|--final
-pelvorin-replay -|--beeps --final --gif --help --snap-dir --version --video -V -h
 pelvorin-replay --help |
 pelvorin-replay |demo.replay game.replay pictures
 pelvorin-replay game.replay |

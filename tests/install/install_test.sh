@@ -19,6 +19,8 @@ expected=(
   "$mandir/man6/pelvorin.6"
   "$mandir/man6/pelvorin-replay.6"
   "$icons/scalable/apps/pelvorin.svg"
+  "$datadir/bash-completion/completions/pelvorin"
+  "$datadir/bash-completion/completions/pelvorin-replay"
 )
 for size in 16 32 48 64 128 256; do expected+=("$icons/${size}x${size}/apps/pelvorin.png"); done
 for file in "${expected[@]}"; do

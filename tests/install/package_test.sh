@@ -90,7 +90,7 @@ done
   fail "pelvorin's completion is not in pelvorin"
 [ "$(dpkg --root="$root" -S /usr/share/bash-completion/completions/pelvorin-replay | cut -d: -f1)" = pelvorin-replay ] ||
   fail "pelvorin-replay's completion is not in pelvorin-replay"
-bash "$source/tests/install/completion_test.sh" "$root/usr/share/bash-completion/completions" >/dev/null ||
+bash "$source/tests/install/completion_test.sh" tree "$root" usr/games usr/share usr/share/man "${run[@]}" >/dev/null ||
   fail "the installed completions"
 # The copyright file names every licence the programs carry, the fonts' among them.
 copyright=$root/usr/share/doc/pelvorin/copyright

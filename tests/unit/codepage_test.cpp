@@ -66,6 +66,13 @@ TEST(Printable, ControlBytesAndBrokenUtf8AreShownEscaped) {
         {"\\xc2\\x9b", "\xC2\x9B"},            // the C1 control a terminal reads as ESC [
         {"\\x7f", "\x7F"},
         {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // a real replacement character stays
+        // What turns the text around or breaks its line without a control code: a name that
+        // shows as "aexe.png", a line end a terminal may honour, a joiner that hides.
+        {"a\\xe2\\x80\\xaegnp.exe", "a\u202egnp.exe"},
+        {"one\\xe2\\x80\\xa8two\\xe2\\x80\\xa9", "one\u2028two\u2029"},
+        {"\\xe2\\x81\\xa6x\\xe2\\x81\\xa9 \\xe2\\x80\\x8b \\xef\\xbb\\xbf", "\u2066x\u2069 \u200b \ufeff"},
+        {"\\xf3\\xa0\\x80\\x81 \\xc2\\xad", "\U000E0001 \u00ad"},
+        {"\u2027\u2030\u2065 \u061b", "\u2027\u2030\u2065 \u061b"},  // their neighbours are shown
     };
     for (const Row& row : rows) EXPECT_EQ(Printable(row.text), row.expected) << row.expected;
 }

@@ -6,30 +6,32 @@
 #include <string>
 #include <vector>
 
+#include "support/keys.hpp"
+
 namespace pelvorin {
 namespace {
 
-std::string Scan(int code) {
-    return std::string{'\0', static_cast<char>(code)};
-}
-std::string Byte(int code) {
-    return std::string(1, static_cast<char>(code));
+Key Scan(int code) {
+    return Ext(code);
 }
 
-const std::string Enter = Byte(13), Backspace = Byte(8), Tab = Byte(9), Esc = Byte(27);
-const std::string Del = Scan(83), Left = Scan(75), Right = Scan(77), Home = Scan(71), End = Scan(79),
-                  CtrlLeft = Scan(115), CtrlRight = Scan(116), CtrlEnd = Scan(117), Ins = Scan(82);
+const Key Enter = Byte(13), Backspace = Byte(8), Tab = Byte(9), Esc = Byte(27);
+const Key Del = Scan(83), Left = Scan(75), Right = Scan(77), Home = Scan(71), End = Scan(79),
+          CtrlLeft = Scan(115), CtrlRight = Scan(116), CtrlEnd = Scan(117), Ins = Scan(82);
 
-// A script item starting with byte 0 is one two-byte key; any other item is typed byte by byte.
-std::vector<std::string> Keys(const std::vector<std::string>& script) {
-    std::vector<std::string> keys;
-    for (const std::string& item : script) {
-        if (!item.empty() && item[0] == '\0') {
-            keys.push_back(item);
-            continue;
-        }
-        for (char c : item) keys.emplace_back(1, c);
+// A script item: one key, or text typed byte by byte.
+struct Item {
+    Item(Key key) : keys{key} {}
+    Item(const char* text) : Item(std::string(text)) {}
+    Item(const std::string& text) {
+        for (const char c : text) keys.push_back(Byte(static_cast<unsigned char>(c)));
     }
+    std::vector<Key> keys;
+};
+
+std::vector<Key> Keys(const std::vector<Item>& script) {
+    std::vector<Key> keys;
+    for (const Item& item : script) keys.insert(keys.end(), item.keys.begin(), item.keys.end());
     return keys;
 }
 
@@ -39,9 +41,9 @@ struct Outcome {
     int beeps = 0;
 };
 
-Outcome Apply(const std::vector<std::string>& script) {
+Outcome Apply(const std::vector<Item>& script) {
     Outcome run;
-    for (const std::string& key : Keys(script)) {
+    for (const Key key : Keys(script)) {
         run.last = ApplyKey(run.editor, key);
         run.beeps += run.last.beep;
     }
@@ -51,7 +53,7 @@ Outcome Apply(const std::vector<std::string>& script) {
 struct EditCase {
     std::string line;
     std::size_t position;
-    std::vector<std::string> script;
+    std::vector<Item> script;
 };
 
 class EditorEdits : public testing::TestWithParam<EditCase> {};
@@ -117,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EditorEvents, EnterBreakAndLabelsLeaveTheLine) {
     struct Case {
         EditEvent event;
-        std::string key;
+        Key key;
     };
     for (const Case& c : {Case{EditEvent::Accept, Enter}, Case{EditEvent::Break, Byte(3)},
                           Case{EditEvent::ToggleLabels, Byte(20)}, Case{EditEvent::None, Byte(10)},
-                          Case{EditEvent::None, "7"}, Case{EditEvent::None, Scan(60)}}) {
+                          Case{EditEvent::None, Byte('7')}, Case{EditEvent::None, Scan(60)}}) {
         SCOPED_TRACE(testing::PrintToString(c.key));
         LineEditor editor{"45", 1, false};
         EditResult result = ApplyKey(editor, c.key);
@@ -136,9 +138,8 @@ TEST(EditorEvents, EnterBreakAndLabelsLeaveTheLine) {
 }
 
 TEST(EditorBeeps, UnhandledKeysBeepAndChangeNothing) {
-    for (const std::string& key :
-         {Byte(7), Byte(12), Byte(30), Byte(31), Scan(72), Scan(80), Scan(73), Scan(81), Scan(119), Scan(15),
-          Scan(30), Scan(84), Scan(69), Scan(135), Byte(0), std::string("\0\x4B\x4B", 3)}) {
+    for (const Key key : {Byte(7), Byte(12), Byte(30), Byte(31), Scan(72), Scan(80), Scan(73), Scan(81),
+                          Scan(119), Scan(15), Scan(30), Scan(84), Scan(69), Scan(135), Byte(0)}) {
         SCOPED_TRACE(testing::PrintToString(key));
         LineEditor editor{"45", 1, true};
         EditResult result = ApplyKey(editor, key);
@@ -154,14 +155,14 @@ TEST(EditorBeeps, UnhandledKeysBeepAndChangeNothing) {
 TEST(EditorMode, CursorAndErasingKeysEndInsertOthersKeepIt) {
     struct Case {
         bool insertAfter;
-        std::string key;
+        Key key;
     };
     const std::vector<Case> cases = {
         {false, Enter},    {false, Byte(3)},  {false, Byte(10)}, {false, Left},      {false, Byte(29)},
         {false, Right},    {false, Byte(28)}, {false, Home},     {false, Byte(11)},  {false, End},
         {false, Byte(14)}, {false, CtrlLeft}, {false, Byte(2)},  {false, CtrlRight}, {false, Byte(6)},
         {false, CtrlEnd},  {false, Byte(5)},  {false, Esc},      {false, Byte(21)},  {true, Backspace},
-        {true, Del},       {true, Tab},       {true, Byte(20)},  {true, "x"},        {true, Scan(59)},
+        {true, Del},       {true, Tab},       {true, Byte(20)},  {true, Byte('x')},  {true, Scan(59)},
         {true, Byte(7)},   {true, Scan(72)},
     };
     for (const Case& c : cases) {
@@ -170,7 +171,7 @@ TEST(EditorMode, CursorAndErasingKeysEndInsertOthersKeepIt) {
         ApplyKey(editor, c.key);
         EXPECT_EQ(editor.insertMode, c.insertAfter);
     }
-    for (const std::string& key : {Ins, Byte(18)}) {
+    for (const Key key : {Ins, Byte(18)}) {
         LineEditor editor;
         ApplyKey(editor, key);
         EXPECT_TRUE(editor.insertMode);
@@ -184,7 +185,7 @@ TEST(EditorChanges, ReportFirstChangedByteAndOldLength) {
     struct Case {
         std::size_t firstChanged;
         std::size_t oldLength;
-        std::vector<std::string> script;  // the last key is the one looked at
+        std::vector<Item> script;  // the last key is the one looked at
     };
     const std::size_t none = EditResult::unchanged;
     const std::vector<Case> cases = {
@@ -221,7 +222,7 @@ TEST(EditorLimit, TypedBytesPastTheLimitBeep) {
         std::string line;
         std::size_t position;
         int beeps;
-        std::vector<std::string> script;
+        std::vector<Item> script;
     };
     const std::vector<Case> cases = {
         {full, 255, 0, {full}},
@@ -256,7 +257,7 @@ TEST(EditorTypedKeys, AreTheCharacterKeys) {
         EXPECT_EQ(IsTypedKey(Byte(byte)), typed) << byte;
     }
     EXPECT_FALSE(IsTypedKey(Scan(30)));
-    EXPECT_FALSE(IsTypedKey(""));
+    EXPECT_FALSE(IsTypedKey(Scan('a')));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "support/keys.hpp"
 
 namespace pelvorin {
 namespace {
@@ -44,20 +45,20 @@ TEST_F(HeadlessHostTest, KeysHandedOverAreUsedUpBeforeTheFeederIsAskedAgain) {
     EXPECT_EQ(keyboard.count, 2);
     Poll();
     EXPECT_EQ(feeds, 1);
-    EXPECT_EQ(PollKey(console), "a");
-    EXPECT_EQ(PollKey(console), "b");
+    EXPECT_EQ(PollKey(console), Byte('a'));
+    EXPECT_EQ(PollKey(console), Byte('b'));
     EXPECT_EQ(feeds, 1);
-    EXPECT_EQ(PollKey(console), "a");
+    EXPECT_EQ(PollKey(console), Byte('a'));
     EXPECT_EQ(feeds, 2);
 }
 
 TEST_F(HeadlessHostTest, IdlePollsFindNothingAndLeaveTheFeederAlone) {
     FeedPairs();
     host.PushIdle(2);
-    EXPECT_EQ(PollKey(console), "");
-    EXPECT_EQ(PollKey(console), "");
+    EXPECT_EQ(PollKey(console), std::nullopt);
+    EXPECT_EQ(PollKey(console), std::nullopt);
     EXPECT_EQ(feeds, 0);
-    EXPECT_EQ(PollKey(console), "a");
+    EXPECT_EQ(PollKey(console), Byte('a'));
     EXPECT_EQ(host.Polls(), 3);
 }
 
@@ -69,8 +70,8 @@ TEST_F(HeadlessHostTest, AFeederMayAnswerWithIdlePolls) {
             h.PushKey(Char('k'));
         return true;
     });
-    EXPECT_EQ(PollKey(console), "");
-    EXPECT_EQ(PollKey(console), "k");
+    EXPECT_EQ(PollKey(console), std::nullopt);
+    EXPECT_EQ(PollKey(console), Byte('k'));
     EXPECT_EQ(feeds, 2);
 }
 
@@ -112,8 +113,7 @@ TEST_F(HeadlessHostTest, KeysWaitForRoomInTheQueue) {
     host.PushKeys(keys);
     Poll();
     EXPECT_TRUE(keyboard.Full());
-    for (int i = 0; i < KeyboardState::queueSize + 2; ++i)
-        EXPECT_EQ(PollKey(console), std::string(1, static_cast<char>('0' + i))) << i;
+    for (int i = 0; i < KeyboardState::queueSize + 2; ++i) EXPECT_EQ(PollKey(console), Byte('0' + i)) << i;
 }
 
 TEST_F(HeadlessHostTest, APauseOrBreakKeyEndsTheHandOverSoTheGameCanActOnIt) {
@@ -124,8 +124,8 @@ TEST_F(HeadlessHostTest, APauseOrBreakKeyEndsTheHandOverSoTheGameCanActOnIt) {
     CheckBreak(console);  // held until the b, which it swallows
     EXPECT_FALSE(keyboard.paused);
     host.PushIdle(1);
-    EXPECT_EQ(PollKey(console), "a");
-    EXPECT_EQ(PollKey(console), "");
+    EXPECT_EQ(PollKey(console), Byte('a'));
+    EXPECT_EQ(PollKey(console), std::nullopt);
 
     host.PushKeys({CtrlBreakPress(), Char('c')});
     Poll();

@@ -9,6 +9,7 @@
 #include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
+#include "support/keys.hpp"
 
 namespace pelvorin {
 namespace {
@@ -39,20 +40,13 @@ KeyPress AltRelease() {
     return {.scan = scan::Alt, .released = true};
 }
 
-std::string Ext(int code) {
-    return std::string{'\0', static_cast<char>(code)};
-}
-std::string Byte(int code) {
-    return std::string(1, static_cast<char>(code));
-}
-
 // Everything PollKey gives until it finds nothing (the host idles rather than pressing
 // Ctrl+Break when its keys run out).
-std::vector<std::string> DrainKeys(HeadlessHost& host, Console& console) {
-    std::vector<std::string> keys;
+std::vector<Key> DrainKeys(HeadlessHost& host, Console& console) {
+    std::vector<Key> keys;
     host.PushIdle(1);
-    for (std::string key = PollKey(console); !key.empty(); key = PollKey(console)) {
-        keys.push_back(key);
+    for (std::optional<Key> key = PollKey(console); key; key = PollKey(console)) {
+        keys.push_back(*key);
         host.PushIdle(1);
     }
     return keys;
@@ -61,24 +55,24 @@ std::vector<std::string> DrainKeys(HeadlessHost& host, Console& console) {
 struct KeyboardTest : ::testing::Test {
     HeadlessHost host;
     Console console{host};
-    std::vector<std::string> Drain() { return DrainKeys(host, console); }
+    std::vector<Key> Drain() { return DrainKeys(host, console); }
 };
 
 TEST_F(KeyboardTest, PollKeyWithoutAKeyGivesEmptyEveryTimeAndNeverRaisesARequest) {
     host.PushIdle(3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(PollKey(console), "");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(PollKey(console), std::nullopt);
     EXPECT_EQ(host.Polls(), 3);
     EXPECT_FALSE(console.keyboard.Pending());
 }
 
 TEST_F(KeyboardTest, AKeyIsReturnedOnlyOnce) {
     host.PushKeys({Plain(scan::Enter), Plain(scan::F1), Ctrl(scanC)});
-    EXPECT_EQ(PollKey(console), "\r");
+    EXPECT_EQ(PollKey(console), Byte('\r'));
     EXPECT_EQ(PollKey(console), Ext(59));
     EXPECT_EQ(PollKey(console), Byte(3));
     host.PushIdle(2);
-    EXPECT_EQ(PollKey(console), "");
-    EXPECT_EQ(PollKey(console), "");
+    EXPECT_EQ(PollKey(console), std::nullopt);
+    EXPECT_EQ(PollKey(console), std::nullopt);
 }
 
 TEST_F(KeyboardTest, PollKeyShowsTheCurrentPicture) {
@@ -93,22 +87,22 @@ TEST_F(KeyboardTest, PollKeyShowsTheCurrentPicture) {
 struct Translation {
     const char* what;
     KeyPress press;
-    std::vector<std::string> expected;  // empty: nothing reaches PollKey
+    std::vector<Key> expected;  // empty: nothing reaches PollKey
 };
 
 TEST_F(KeyboardTest, KeysTranslateToCharactersOrZeroAndScanCode) {
     const Translation table[] = {
-        {"letter", Char('a', scanA), {"a"}},
-        {"shifted letter", {.scan = scanA, .character = 'A', .shift = true}, {"A"}},
+        {"letter", Char('a', scanA), {Byte('a')}},
+        {"shifted letter", {.scan = scanA, .character = 'A', .shift = true}, {Byte('A')}},
         {"A-umlaut of code page 437", Char('\x8E', 0x28), {Byte(142)}},
-        {"digit", Char('7', 0x08), {"7"}},
-        {"keypad *", {.scan = scan::KeypadStar, .character = '*', .keypad = true}, {"*"}},
-        {"Enter", Char('\r', scan::Enter), {"\r"}},
-        {"Enter without a character", Plain(scan::Enter), {"\r"}},
-        {"keypad Enter", {.scan = scan::Enter, .character = 13, .keypad = true}, {"\r"}},
+        {"digit", Char('7', 0x08), {Byte('7')}},
+        {"keypad *", {.scan = scan::KeypadStar, .character = '*', .keypad = true}, {Byte('*')}},
+        {"Enter", Char('\r', scan::Enter), {Byte('\r')}},
+        {"Enter without a character", Plain(scan::Enter), {Byte('\r')}},
+        {"keypad Enter", {.scan = scan::Enter, .character = 13, .keypad = true}, {Byte('\r')}},
         {"Esc", Plain(scan::Esc), {Byte(27)}},
-        {"Backspace", Plain(scan::Backspace), {"\b"}},
-        {"Tab", Plain(scan::Tab), {"\t"}},
+        {"Backspace", Plain(scan::Backspace), {Byte('\b')}},
+        {"Tab", Plain(scan::Tab), {Byte('\t')}},
         {"Shift+Tab", {.scan = scan::Tab, .shift = true}, {Ext(15)}},
         {"Ctrl+A", Ctrl(scanA), {Byte(1)}},
         {"Ctrl+Z", Ctrl(scanZ), {Byte(26)}},
@@ -135,7 +129,7 @@ TEST_F(KeyboardTest, KeysTranslateToCharactersOrZeroAndScanCode) {
         {"Alt+F1", Alt(scan::F1), {Ext(104)}},
         {"Alt+F12", Alt(scan::F12), {Ext(140)}},
         {"Alt+1 on the top row", Alt(0x02), {Ext(120)}},
-        {"Ctrl+Enter", Ctrl(scan::Enter), {"\n"}},
+        {"Ctrl+Enter", Ctrl(scan::Enter), {Byte('\n')}},
         {"Ctrl+Backspace", Ctrl(scan::Backspace), {Byte(127)}},
         {"Home", Plain(scan::Home), {Ext(71)}},
         {"Up", Plain(scan::Up), {Ext(72)}},
@@ -148,7 +142,7 @@ TEST_F(KeyboardTest, KeysTranslateToCharactersOrZeroAndScanCode) {
         {"Ins", Plain(scan::Ins), {Ext(82)}},
         {"Del", Plain(scan::Del), {Ext(83)}},
         {"keypad Home with Num Lock off", {.scan = scan::Home, .keypad = true}, {Ext(71)}},
-        {"keypad 7 with Num Lock on", {.scan = scan::Home, .character = '7', .keypad = true}, {"7"}},
+        {"keypad 7 with Num Lock on", {.scan = scan::Home, .character = '7', .keypad = true}, {Byte('7')}},
         {"cursor-block Home never types a digit", {.scan = scan::Home, .character = '7'}, {Ext(71)}},
         {"Alt+A", Alt(scanA), {Ext(0x1E)}},
         {"Alt+M", Alt(scanM), {Ext(0x32)}},
@@ -169,7 +163,7 @@ TEST_F(KeyboardTest, KeysTranslateToCharactersOrZeroAndScanCode) {
         HeadlessHost rowHost;
         Console rowConsole(rowHost);
         rowHost.PushKey(row.press);
-        const std::vector<std::string> got = DrainKeys(rowHost, rowConsole);
+        const std::vector<Key> got = DrainKeys(rowHost, rowConsole);
         EXPECT_EQ(got, row.expected) << row.what;
         EXPECT_FALSE(rowConsole.keyboard.Pending()) << row.what;
     }
@@ -177,7 +171,7 @@ TEST_F(KeyboardTest, KeysTranslateToCharactersOrZeroAndScanCode) {
 
 struct AltNumber {
     std::vector<std::uint8_t> digitKeys;  // keypad scan codes, typed with Alt held
-    std::vector<std::string> expected;
+    std::vector<Key> expected;
 };
 
 TEST_F(KeyboardTest, AltWithKeypadDigitsTypesOneByteWhenAltIsReleased) {
@@ -187,10 +181,10 @@ TEST_F(KeyboardTest, AltWithKeypadDigitsTypesOneByteWhenAltIsReleased) {
         {{k1, k3, k0}, {Byte(130)}},
         {{k2, k5, k5}, {Byte(255)}},
         {{k1, k2, k8}, {Byte(128)}},
-        {{k6, k5}, {"A"}},
-        {{k0, k0, k6, k5}, {"A"}},
-        {{k3, k0, k0}, {","}},  // 300 wraps to 44
-        {{k2, k5, k6}, {}},     // 256 wraps to 0: nothing
+        {{k6, k5}, {Byte('A')}},
+        {{k0, k0, k6, k5}, {Byte('A')}},
+        {{k3, k0, k0}, {Byte(',')}},  // 300 wraps to 44
+        {{k2, k5, k6}, {}},           // 256 wraps to 0: nothing
         {{k0}, {}},
         {{}, {}},
     };
@@ -200,7 +194,7 @@ TEST_F(KeyboardTest, AltWithKeypadDigitsTypesOneByteWhenAltIsReleased) {
         rowHost.PushKey(Plain(scan::Alt));
         for (std::uint8_t digit : row.digitKeys) rowHost.PushKey(AltKeypad(digit));
         rowHost.PushKey(AltRelease());
-        const std::vector<std::string> got = DrainKeys(rowHost, rowConsole);
+        const std::vector<Key> got = DrainKeys(rowHost, rowConsole);
         EXPECT_EQ(got, row.expected) << "after " << row.digitKeys.size() << " digits";
     }
 }
@@ -217,7 +211,7 @@ TEST_F(KeyboardTest, AltNumberIsHeldUntilAltIsReleasedAndStartsAfreshAfterIt) {
     // Cursor-block keys are no digits, and a lone Alt release types nothing.
     keyboard.Press({.scan = scan::End, .alt = true});
     keyboard.Press(AltRelease());
-    EXPECT_EQ(Drain(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(Drain(), (std::vector<Key>{Byte('A'), Byte('C')}));
 }
 
 TEST_F(KeyboardTest, FullQueueDropsFurtherKeysButNotTheRequests) {
@@ -231,7 +225,7 @@ TEST_F(KeyboardTest, FullQueueDropsFurtherKeysButNotTheRequests) {
     EXPECT_TRUE(keyboard.breakRequested);
     keyboard.breakRequested = false;
 
-    std::vector<std::string> expected;
+    std::vector<Key> expected;
     for (int i = 0; i < KeyboardState::queueSize; ++i) expected.push_back(Byte('0' + i));
     EXPECT_EQ(Drain(), expected);
 }
@@ -317,7 +311,7 @@ TEST_F(KeyboardTest, PauseHoldsCheckBreakUntilAnOrdinaryKeyWhichTheGameNeverSees
         if (feeds == 2) h.PushKeys({Plain(scan::Ins), Plain(scan::Alt), AltRelease(), Char('x'), Char('y')});
         return feeds <= 2;
     });
-    EXPECT_EQ(PollKey(console), "");
+    EXPECT_EQ(PollKey(console), std::nullopt);
     EXPECT_TRUE(console.keyboard.pauseToggleRequested);
 
     CheckBreak(console);
@@ -326,15 +320,15 @@ TEST_F(KeyboardTest, PauseHoldsCheckBreakUntilAnOrdinaryKeyWhichTheGameNeverSees
     // The pause key's poll, three idle polls in the pause, then the one with Ins, Alt and the x
     // that resumes.
     EXPECT_EQ(host.Polls(), 5);
-    EXPECT_EQ(Drain(), std::vector<std::string>{"y"});
+    EXPECT_EQ(Drain(), std::vector<Key>{Byte('y')});
 }
 
 TEST_F(KeyboardTest, CtrlBreakWhilePausedOnlyResumes) {
     host.PushKeys({Ctrl(scan::NumLock), Ctrl(scan::ScrollLock), Char('z')});
-    EXPECT_EQ(PollKey(console), "");
+    EXPECT_EQ(PollKey(console), std::nullopt);
     EXPECT_NO_THROW(CheckBreak(console));
     EXPECT_FALSE(console.keyboard.paused);
-    EXPECT_EQ(PollKey(console), "z");
+    EXPECT_EQ(PollKey(console), Byte('z'));
 }
 
 TEST_F(KeyboardTest, CtrlBreakRunsTheBreakStopAndEmptiesTheQueue) {

@@ -34,14 +34,18 @@ TEST(Options, AcceptedCommandLines) {
              o.help = true;
              o.version = true;
          }},
+        // Asking twice for the help or the version is asking once.
+        {{"-h", "--help", "--he"}, [](Options& o) { o.help = true; }},
+        {{"-V", "--version", "-hV"},
+         [](Options& o) {
+             o.help = true;
+             o.version = true;
+         }},
         {{"--fullscreen"}, [](Options& o) { o.fullscreen = true; }},
         {{"--window"}, [](Options& o) { o.fullscreen = false; }},
-        {{"--fullscreen", "--window"}, [](Options& o) { o.fullscreen = false; }},
-        {{"--window", "--fullscreen"}, [](Options& o) { o.fullscreen = true; }},
         {{"--scale", "2"}, [](Options& o) { o.scale = 2; }},
         {{"--scale=1"}, [](Options& o) { o.scale = 1; }},
         {{"--scale=16"}, [](Options& o) { o.scale = 16; }},
-        {{"--scale", "3", "--scale", "1"}, [](Options& o) { o.scale = 1; }},
         {{"--no-sound"}, [](Options& o) { o.sound = false; }},
         {{"--record", "bug.replay"}, [](Options& o) { o.record = "bug.replay"; }},
         {{"--play=demo.replay", "--scale", "1"},
@@ -59,11 +63,6 @@ TEST(Options, AcceptedCommandLines) {
              o.play = "d.replay";
              o.speed = 0.1;
          }},
-        {{"--play", "d.replay", "--speed", "100", "--speed", "1.25"},
-         [](Options& o) {
-             o.play = "d.replay";
-             o.speed = 1.25;
-         }},
         {{"--full", "--sc=2", "--no"},
          [](Options& o) {
              o.fullscreen = true;
@@ -72,7 +71,6 @@ TEST(Options, AcceptedCommandLines) {
          }},
         {{"--filter", "nearest"}, [](Options& o) { o.filter = Filter::Nearest; }},
         {{"--filter=smooth"}, [](Options& o) { o.filter = Filter::Smooth; }},
-        {{"--filter", "nearest", "--filter=sharp"}, [](Options& o) { o.filter = Filter::Sharp; }},
         {{"--whole-sizes"}, [](Options& o) { o.wholeSizes = true; }},
         {{"--continue"}, [](Options& o) { o.continueGame = true; }},
         {{"--cont", "old.replay", "--scale", "2"},
@@ -135,8 +133,27 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
          {"--filter=Nearest"}},
         {"--filter takes nearest, sharp or smooth, not ''; see 'pelvorin --help'", {"--filter="}},
         {"option '--whole-sizes' takes no value; see 'pelvorin --help'", {"--whole-sizes=yes"}},
-        // Abbreviated so that two options share it: neither is guessed.
-        {"unknown option '--w'; see 'pelvorin --help'", {"--w"}},
+        // Abbreviated so that two options share it: neither is guessed, and both are named.
+        {"'--w' is ambiguous: --whole-sizes, --window; see 'pelvorin --help'", {"--w"}},
+        {"'--f' is ambiguous: --filter, --fullscreen; see 'pelvorin --help'", {"--f"}},
+        {"'--f' is ambiguous: --filter, --fullscreen; see 'pelvorin --help'", {"--f=smooth"}},
+        {"'--s' is ambiguous: --scale, --speed; see 'pelvorin --help'", {"--play", "d", "--s", "2"}},
+        // Given twice, under any of its names: which one was meant is not guessed either.
+        {"option '--scale' is given twice; see 'pelvorin --help'", {"--scale", "3", "--scale", "1"}},
+        {"option '--scale' is given twice; see 'pelvorin --help'", {"--sc=2", "--scale=2"}},
+        {"option '--filter' is given twice; see 'pelvorin --help'", {"--filter", "nearest", "--fi=sharp"}},
+        {"option '--no-sound' is given twice; see 'pelvorin --help'", {"--no-sound", "--no"}},
+        {"option '--whole-sizes' is given twice; see 'pelvorin --help'", {"--whole-sizes", "--wh"}},
+        {"option '--window' is given twice; see 'pelvorin --help'", {"--window", "--window"}},
+        {"option '--play' is given twice; see 'pelvorin --help'", {"--play", "a", "--play", "b"}},
+        {"option '--speed' is given twice; see 'pelvorin --help'",
+         {"--play", "d", "--speed", "100", "--speed", "1.25"}},
+        // Options that cannot both hold, in either order.
+        {"--fullscreen and --window cannot be given together; see 'pelvorin --help'",
+         {"--fullscreen", "--window"}},
+        {"--fullscreen and --window cannot be given together; see 'pelvorin --help'", {"--wi", "--fu"}},
+        {"--record and --play cannot be given together; see 'pelvorin --help'",
+         {"--play", "b", "--speed", "2", "--record", "a"}},
         {"unexpected argument 'lake'; see 'pelvorin --help'", {"lake"}},
         // The game kept in one file is played on, and written on.
         {"unexpected argument 'b'; see 'pelvorin --help'", {"--continue", "a", "b"}},
@@ -202,6 +219,12 @@ TEST(Options, HelpNamesEveryOption) {
          {"--fullscreen", "--window", "--scale N", "--no-sound", "--filter NAME", "--whole-sizes",
           "--record FILE", "--play FILE", "--speed FACTOR", "-h, --help", "-V, --version"})
         EXPECT_NE(std::string::npos, help.find(option)) << option;
+    // It ends with the window's keys, how to stop the game among them, and the manual, which a
+    // build tree has not installed.
+    const std::string end = help.substr(help.find("\nIn the window:\n"));
+    for (const char* key :
+         {"  Ctrl+Break ", "  Pause ", "  Alt+Enter ", "  Ctrl+Alt+S ", "man -l data/pelvorin.6"})
+        EXPECT_NE(std::string::npos, end.find(key)) << key;
     EXPECT_EQ('\n', help.back());
     EXPECT_EQ(0u, VersionText().rfind("pelvorin ", 0));
 }

@@ -43,7 +43,8 @@ struct PngCodecTest : ::testing::Test {
     void ExpectSameFile(const Frame& frame) {
         ASSERT_TRUE(WritePng(frame, file.string()));
         const std::vector<std::uint8_t> written = ReadFile(file);
-        EXPECT_EQ(EncodePng(frame.width, frame.height, FrameToRgb(frame)), written);
+        EXPECT_EQ(EncodePng(frame.width, frame.height, FrameToRgb(frame), snapshotMaker), written);
+        EXPECT_TRUE(MadeBy(written, snapshotMaker));
         const std::optional<DecodedPng> read = DecodePng(written);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->width, frame.width);
@@ -104,11 +105,29 @@ TEST_F(PngCodecTest, NoiseFillingManyChunksIsWrittenAsLibpngWritesIt) {
     ExpectSameFile(display.View());
 }
 
+// A write that fails (a full disk) is said once, in our words: the PNG library prints nothing.
+TEST_F(PngCodecTest, AFailedWriteIsSaidInOurWordsAndNothingElseIsPrinted) {
+    SetScreenMode(console, ScreenMode::Scene);
+    DrawLandscape(console);
+    const auto full = [](std::string& why) {
+        std::FILE* file = std::fopen("/dev/full", "wb");
+        if (!file) why = "no /dev/full here";
+        return file;
+    };
+    ::testing::internal::CaptureStderr();
+    const std::optional<std::string> failure = WritePng(console.display.View(), full, "\"x.png\"");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    if (failure == "no /dev/full here") GTEST_SKIP() << *failure;
+    EXPECT_EQ(failure, "cannot write \"x.png\" (No space left on device)");
+    EXPECT_EQ(printed, "");
+}
+
 TEST_F(PngCodecTest, AnythingButAnIntactEightBitRgbFileIsRefused) {
     SetScreenMode(console, ScreenMode::Scene);
     DrawLandscape(console);
     const Frame frame = console.display.View();
-    const std::vector<std::uint8_t> good = EncodePng(frame.width, frame.height, FrameToRgb(frame));
+    const std::vector<std::uint8_t> good =
+        EncodePng(frame.width, frame.height, FrameToRgb(frame), snapshotMaker);
     ASSERT_TRUE(DecodePng(good));
     constexpr std::size_t ihdrData = 16, colourType = ihdrData + 9;
     struct Case {
@@ -118,7 +137,8 @@ TEST_F(PngCodecTest, AnythingButAnIntactEightBitRgbFileIsRefused) {
     } cases[] = {
         {"signature", 1, 'X'},
         {"a byte of the header, so its check sum fails", ihdrData + 1, 0x7F},
-        {"a byte of the compressed pixels", 60, 0x55},
+        {"a byte of the mark, so its check sum fails", 60, 0x20},
+        {"a byte of the compressed pixels", 100, 0x55},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bad = good;
@@ -134,6 +154,32 @@ TEST_F(PngCodecTest, AnythingButAnIntactEightBitRgbFileIsRefused) {
     const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, &palette[12], 17));
     for (int i = 0; i < 4; ++i) palette[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
     EXPECT_FALSE(DecodePng(palette)) << "colour type 3";
+}
+
+// The mark a snapshot is known by before it is replaced: the maker's chunk right after the
+// header, whole. Only the head of a file is read, so the head alone must tell.
+TEST(PngMark, OnlyTheMakersChunkRightAfterTheHeaderMarksAFile) {
+    const std::vector<std::uint8_t> rgb(4 * 3 * 3, 0x40);
+    const std::vector<std::uint8_t> file = EncodePng(4, 3, rgb, snapshotMaker);
+    const std::vector<std::uint8_t> head(file.begin(), file.begin() + MarkedHeadSize(snapshotMaker));
+    const std::vector<std::uint8_t> mark = SoftwareChunk(snapshotMaker);
+    ASSERT_EQ(std::string(mark.begin() + 4, mark.begin() + 8 + 17),
+              std::string("tEXtSoftware\0Pelvorin", 21));
+    EXPECT_TRUE(MadeBy(head, snapshotMaker));
+    EXPECT_FALSE(MadeBy(EncodePng(4, 3, rgb, "pelvorin-replay"), snapshotMaker)) << "another maker";
+    EXPECT_FALSE(MadeBy({head.begin(), head.end() - 1}, snapshotMaker)) << "cut short";
+    EXPECT_FALSE(MadeBy({}, snapshotMaker)) << "empty";
+    EXPECT_FALSE(MadeBy(EncodePngRgba(4, 3, std::vector<std::uint8_t>(4 * 3 * 4)), snapshotMaker))
+        << "no mark";
+    // The words without the chunk around them, as a text file could hold them.
+    std::vector<std::uint8_t> text(head.size(), ' ');
+    std::copy(mark.begin() + 8, mark.end() - 4, text.begin() + 41);
+    EXPECT_FALSE(MadeBy(text, snapshotMaker)) << "the words alone";
+    for (const std::size_t at : {std::size_t{0}, std::size_t{12}, std::size_t{40}, head.size() - 1}) {
+        std::vector<std::uint8_t> changed = head;
+        changed[at] ^= 1;
+        EXPECT_FALSE(MadeBy(changed, snapshotMaker)) << "byte " << at;
+    }
 }
 
 }  // namespace

@@ -53,16 +53,25 @@ public:
     }
 };
 
+// The recorder's stopwatch for a player who never pauses: no wait lines, however slowly a
+// busy machine plays the game.
+std::chrono::steady_clock::time_point StandingStill() {
+    return {};
+}
+
 // The game played from `script` on a watched host, through `wrap` when it is given one.
 Screens Play(const std::string& text, std::string* recording = nullptr) {
     const Script script = ParseScript(text);
     EXPECT_EQ(script.error, "") << text;
     WatchedHost host;
     ScriptFeed feed(script, host, nullptr);
-    Recorder recorder(host, [&](std::string_view line) {
-        if (recording) *recording += std::string(line) + "\n";
-        return true;
-    });
+    Recorder recorder(
+        host,
+        [&](std::string_view line) {
+            if (recording) *recording += std::string(line) + "\n";
+            return true;
+        },
+        StandingStill);
     Console console(recording ? static_cast<Device&>(recorder) : host);
     host.display = &console.display;
     EXPECT_EQ(RunWithStops(console, PlayGame), 0);
@@ -128,11 +137,14 @@ TEST(Recorder, WritesEachLineAsItGoes) {
     ScriptFeed feed(script, host, nullptr);
     std::vector<std::string> lines;
     std::vector<int> looksAtLine;
-    Recorder recorder(host, [&](std::string_view line) {
-        lines.emplace_back(line);
-        looksAtLine.push_back(host.Polls());
-        return true;
-    });
+    Recorder recorder(
+        host,
+        [&](std::string_view line) {
+            lines.emplace_back(line);
+            looksAtLine.push_back(host.Polls());
+            return true;
+        },
+        StandingStill);
     Console console(recorder);
     RunWithStops(console, PlayGame);
     EXPECT_EQ(lines, (std::vector<std::string>{"key Space", "type 90", "key Enter", "key Ctrl+Break"}));
@@ -180,10 +192,10 @@ TEST(Recorder, WritesTheModifierKeysEachOnceWithTheOthersHeld) {
     // Ctrl, then Alt, then Shift held down in the window (HID's left Ctrl, Shift and Alt), and
     // Alt let go: Ctrl+Alt is the Alt key with Ctrl held, not Ctrl+Alt+Alt.
     KeyTranslator window;
-    window.KeyDown(0xE0, {.ctrl = true}, false, 0);
-    window.KeyDown(0xE2, {.ctrl = true, .leftAlt = true}, false, 0);
-    window.KeyDown(0xE1, {.ctrl = true, .leftAlt = true, .shift = true}, false, 0);
-    window.KeyUp(0xE2);
+    window.Take({.usage = 0xE0, .modifiers = {.ctrl = true}});
+    window.Take({.usage = 0xE2, .modifiers = {.ctrl = true, .leftAlt = true}});
+    window.Take({.usage = 0xE1, .modifiers = {.ctrl = true, .leftAlt = true, .shift = true}});
+    window.Take({.down = false, .usage = 0xE2});
     HeadlessHost host;
     host.PushKeys({window.presses.begin(), window.presses.end()});
     std::vector<std::string> lines;

@@ -4,6 +4,7 @@
 #include "platform/window/screenshot_path.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -103,6 +104,12 @@ TEST_F(ScreenshotPathTest, ThePicturesFolderFromTheUsersFoldersFileElseTheHomesP
     EXPECT_EQ(home / "Pictures", PicturesFolder(config.c_str(), h.c_str()));
     EXPECT_FALSE(PicturesFolder(config.c_str(), nullptr)) << "no home";
     EXPECT_FALSE(PicturesFolder(config.c_str(), "")) << "an empty home";
+#ifndef __EMSCRIPTEN__  // node's file system has no pipes; the desktop game never runs there
+    // A pipe in the file's place, which nobody writes to, is not waited on: it names no folder.
+    fs::remove(config / "user-dirs.dirs");
+    ASSERT_EQ(0, mkfifo((config / "user-dirs.dirs").c_str(), 0600));
+    EXPECT_EQ(home / "Pictures", PicturesFolder(config.c_str(), h.c_str())) << "a pipe";
+#endif
 }
 
 TEST(HomeShortened, TheHomeAsATilde) {
@@ -165,6 +172,13 @@ TEST_F(ScreenshotPathTest, EveryShotGetsAFileOfItsOwnAndNoneIsOverwritten) {
     std::string error;
     EXPECT_FALSE(CreateScreenshotFile(home / "blocked", time, &error));
     EXPECT_NE(std::string::npos, error.find((home / "blocked" / "Pelvorin").string())) << error;
+    // The folder is the player's file's: no byte of its name steers the terminal.
+    Write(home / "\x1b]0;owned\x07" / "Pelvorin", "not a folder");
+    EXPECT_FALSE(CreateScreenshotFile(home / "\x1b]0;owned\x07", time, &error));
+    EXPECT_EQ(0u, error.rfind("cannot make a screenshot in " +
+                                  (home / "\\x1b]0;owned\\x07" / "Pelvorin").string() + ": ",
+                              0))
+        << error;
 }
 
 // A screen of the title mode's size with every colour of a palette in it.
@@ -204,6 +218,13 @@ TEST_F(ScreenshotPathTest, AScreenshotThatCannotBeSavedSaysWhyAndLeavesNoFile) {
     Write(home / "blocked" / "Pelvorin", "not a folder");
     EXPECT_FALSE(SaveScreenshot(screen.View(), home / "blocked", time, &error));
     EXPECT_NE(std::string::npos, error.find((home / "blocked" / "Pelvorin").string())) << error;
+    // The folder is the player's file's: no byte of its name steers the terminal.
+    Write(home / "\x1b]0;owned\x07" / "Pelvorin", "not a folder");
+    EXPECT_FALSE(SaveScreenshot(screen.View(), home / "\x1b]0;owned\x07", time, &error));
+    EXPECT_EQ(0u, error.rfind("cannot make a screenshot in " +
+                                  (home / "\\x1b]0;owned\\x07" / "Pelvorin").string() + ": ",
+                              0))
+        << error;
     // No home, so no pictures folder.
     EXPECT_FALSE(SaveScreenshot(screen.View(), std::nullopt, time, &error));
     EXPECT_NE(std::string::npos, error.find("HOME is not set")) << error;

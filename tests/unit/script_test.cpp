@@ -445,7 +445,7 @@ TEST(ScriptWait, AScriptReadsAsWithoutItsWaitsButForThem) {
     }
 }
 
-TEST(ScriptReader, SnapshotNamesStayInTheirFolder) {
+TEST(ScriptReader, SnapshotNamesArePicturesInTheirFolderAndReadAsTheyAre) {
     struct Case {
         const char* name;
         const char* error;  // nullptr for a name that is read as it is
@@ -456,8 +456,21 @@ TEST(ScriptReader, SnapshotNamesStayInTheirFolder) {
         {"sub/catch.png", nullptr},
         {"./sub/./catch.png", nullptr},
         {"a..b.png", nullptr},
-        {"..png", nullptr},
         {"kala-ä.png", nullptr},
+        {"sub.d/x.png", nullptr},
+        // Nothing hidden, neither a file nor a folder on the way: the shell's, the keys', the settings'.
+        {".bashrc", "snap: \".bashrc\" has \".bashrc\" in it, a name that begins with a dot"},
+        {"..png", "snap: \"..png\" has \"..png\" in it, a name that begins with a dot"},
+        {".ssh/authorized_keys",
+         "snap: \".ssh/authorized_keys\" has \".ssh\" in it, a name that begins with a dot"},
+        {"./.config/pelvorin/settings.png",
+         "snap: \"./.config/pelvorin/settings.png\" has \".config\" in it, a name that begins with a dot"},
+        {"sub/.x.png", "snap: \"sub/.x.png\" has \".x.png\" in it, a name that begins with a dot"},
+        // A picture and nothing else.
+        {"notes.txt", "snap: \"notes.txt\" does not end in .png"},
+        {"catch.PNG", "snap: \"catch.PNG\" does not end in .png"},
+        {"catch.png.sh", "snap: \"catch.png.sh\" does not end in .png"},
+        {"catch", "snap: \"catch\" does not end in .png"},
         {"/etc/passwd", "snap: \"/etc/passwd\" is not inside the snapshot folder"},
         {"../catch.png", "snap: \"../catch.png\" goes out of the snapshot folder (..)"},
         {"sub/../../catch.png", "snap: \"sub/../../catch.png\" goes out of the snapshot folder (..)"},
@@ -475,6 +488,18 @@ TEST(ScriptReader, SnapshotNamesStayInTheirFolder) {
         {"\xC2\x9B"
          "2J.png",
          "snap: the file name \"\\xc2\\x9b2J.png\" has a control character or a byte that is not UTF-8"},
+        // Names that show as another: "aexe.png", or broken over two lines.
+        {"a\u202egnp.exe",
+         "snap: the file name \"a\\xe2\\x80\\xaegnp.exe\" has U+202E, a character that changes how text "
+         "reads"},
+        {"a\u2028b.png",
+         "snap: the file name \"a\\xe2\\x80\\xa8b.png\" has U+2028, a character that changes how text reads"},
+        {"\u200bcatch.png",
+         "snap: the file name \"\\xe2\\x80\\x8bcatch.png\" has U+200B, a character that changes how text "
+         "reads"},
+        {"a\u202e\x1b.png",
+         "snap: the file name \"a\\xe2\\x80\\xae\\x1b.png\" has a control character or a byte that is not "
+         "UTF-8"},
     };
     for (const Case& c : cases) {
         const Script script = ParseScript(std::string("snap ") + c.name + "  # a comment");

@@ -76,6 +76,9 @@ Settings Keeping(int games) {
     return settings;
 }
 
+// The end of the one line about a file the game may not write over.
+const std::string notKept = "; changes to the settings will not be kept this time";
+
 // Every complaint, one a line, as the game prints them.
 std::string Joined(const std::vector<std::string>& lines) {
     std::string joined;
@@ -218,6 +221,47 @@ TEST(FormatSettings, WritesThePictureSettingsOnlyWhereThePlayerChangedThem) {
     EXPECT_NE(std::string::npos, chosen.find("\nkeep-games = 0\n")) << chosen;
 }
 
+// The player's file, rewritten with what the game changed: their comments, blank lines and
+// lines the game cannot take stay where they are, byte for byte; a setting's line is changed
+// in place, or added at the end.
+TEST(RewriteSettings, KeepsThePlayersLinesAndChangesOnlyTheSettings) {
+    Settings full = Full();
+    Settings sized = Windowed(500, 375);
+    Settings smoothFull = Filtered(Filter::Smooth);
+    smoothFull.fullscreen = true;
+    struct Row {
+        const char* what;
+        std::string text;
+        Settings settings;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"the same settings: the same bytes",
+         "# mine\n  fullscreen=no   # windowed\r\nfilter = sharp\n\n",
+         {},
+         "# mine\n  fullscreen=no   # windowed\r\nfilter = sharp\n\n"},
+        {"a value changed in place, its comment kept", "# mine\nfullscreen = no  # for now\nsize = 1x1\n",
+         full, "# mine\nfullscreen = yes  # for now\n"},
+        {"a setting the file lacks, at the end", "# only a comment", sized,
+         "# only a comment\nfullscreen = no\nsize = 500x375\n"},
+        {"unknown and bad lines kept, a good line added after them",
+         "fulscreen = yes\nsize = 12x\n\x01 garbage\nwhatever\n", sized,
+         "fulscreen = yes\nsize = 12x\n\x01 garbage\nwhatever\nfullscreen = no\nsize = 500x375\n"},
+        {"every line of a setting told alike", "fullscreen = no\nfullscreen = yes\n", full,
+         "fullscreen = yes\nfullscreen = yes\n"},
+        {"the player's choice of picture kept as written", "filter = smooth # nicer\nwhole-sizes = no\n",
+         smoothFull, "filter = smooth # nicer\nwhole-sizes = no\nfullscreen = yes\n"},
+        {"a position no longer held", "position = 4,5\n# after\n", {}, "# after\nfullscreen = no\n"},
+        {"no file: a new one", "", full, FormatSettings(full)},
+    };
+    for (const Row& row : rows) {
+        const std::string written = RewriteSettings(row.text, row.settings);
+        EXPECT_EQ(written, row.expected) << row.what;
+        EXPECT_TRUE(ParseSettings(written).settings == row.settings) << row.what;
+        EXPECT_EQ(RewriteSettings(written, row.settings), written) << row.what << ": written again";
+    }
+}
+
 class SettingsOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -260,11 +304,13 @@ TEST_F(SettingsOnDisk, EveryLineAboutTheFileNamesItAndAFileThatCannotBeReadSaysW
     EXPECT_TRUE(read.settings == Full());
     EXPECT_EQ(Joined(read.complaints), name + ": line 2: \"\\x01\\x02\\x03 garbage\" is not NAME = VALUE\n" +
                                            name + ": line 3: unknown setting \"fulscreen\"");
+    EXPECT_TRUE(read.mayRewrite);
 
     Write(std::string(100000, 'x'));
     read = LoadSettings(File());
     EXPECT_TRUE(read.settings == Settings{});
-    EXPECT_EQ(Joined(read.complaints), name + " is too long for a settings file");
+    EXPECT_EQ(Joined(read.complaints), name + " is too long for a settings file" + notKept);
+    EXPECT_FALSE(read.mayRewrite);
 
     // (The web build's tests run on node, whose file system opens a folder or a pipe as an empty
     // file; the desktop game never runs there.)
@@ -273,13 +319,14 @@ TEST_F(SettingsOnDisk, EveryLineAboutTheFileNamesItAndAFileThatCannotBeReadSaysW
     fs::create_directories(File());
     read = LoadSettings(File());
     EXPECT_TRUE(read.settings == Settings{});
-    EXPECT_EQ(Joined(read.complaints), name + " is not a file");
+    EXPECT_EQ(Joined(read.complaints), name + " is not a file" + notKept);
 
     // A pipe in the file's place is not waited on.
     fs::remove(File());
     ASSERT_EQ(0, mkfifo(File().c_str(), 0600));
     read = LoadSettings(File());
-    EXPECT_EQ(Joined(read.complaints), name + " is not a file");
+    EXPECT_EQ(Joined(read.complaints), name + " is not a file" + notKept);
+    EXPECT_FALSE(read.mayRewrite);
 #endif
 
     // What the system says, where it cannot open the file.
@@ -287,7 +334,7 @@ TEST_F(SettingsOnDisk, EveryLineAboutTheFileNamesItAndAFileThatCannotBeReadSaysW
     fs::create_symlink("settings", File());
     read = LoadSettings(File());
     EXPECT_TRUE(read.settings == Settings{});
-    EXPECT_EQ(Joined(read.complaints), "cannot read " + name + ": " + std::strerror(ELOOP));
+    EXPECT_EQ(Joined(read.complaints), "cannot read " + name + ": " + std::strerror(ELOOP) + notKept);
 
     // A link to nothing is no file yet.
     fs::remove(File());
@@ -324,6 +371,70 @@ TEST_F(SettingsOnDisk, AFolderThatCannotBeMadeIsOneLineAndTheOldFileStays) {
     ASSERT_TRUE(SaveSettings(File(), Full()));
     EXPECT_TRUE(fs::is_directory(File() / "inside"));
     EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// A file that is there but cannot be read whole may be anything of the player's: it is said of
+// once, and neither a game that changed its settings nor a save changes a byte of it.
+TEST_F(SettingsOnDisk, AFileThatCannotBeReadWholeIsNeverWrittenOver) {
+    std::string tooLong = "# mine\nfilter = smooth\nposition = 40,50\n";
+    while (tooLong.size() < 70000) tooLong += "# a long note of the player's\n";
+    const std::string binary = std::string("fullscreen = yes\n\0\x01\xff\xfe", 21) + "\n";
+    const std::string name = File().string();
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"70 kB", tooLong, name + " is too long for a settings file" + notKept},
+        {"bytes that are not text", binary,
+         name + ": line 2: \"\\x00\\x01\\xff\\xfe\" is not NAME = VALUE\n" + name +
+             " holds bytes that are not text" + notKept},
+        {"bytes that are not UTF-8", "fullscreen = yes\n# caf\xe9\n",
+         name + " holds bytes that are not text" + notKept},
+    };
+    for (const Row& row : rows) {
+        Write(row.bytes);
+        const ReadSettings read = LoadSettings(File());
+        EXPECT_FALSE(read.mayRewrite) << row.what;
+        EXPECT_EQ(Joined(read.complaints), row.said) << row.what;
+        const auto failure = SaveSettings(File(), Windowed(500, 375));
+        ASSERT_TRUE(failure) << row.what;
+        EXPECT_NE(std::string::npos, failure->find("left as it is")) << *failure;
+        std::ifstream in(File(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), row.bytes) << row.what;
+        EXPECT_EQ(FilesInFolder(), 1) << row.what;
+    }
+}
+
+TEST_F(SettingsOnDisk, SavingKeepsThePlayersCommentsAndLinesInPlace) {
+    Write(
+        "# my settings\nfilter = smooth   # easier on the eyes\nfuture-thing = 3\n\nfullscreen = no\n# the "
+        "end\n");
+    ASSERT_FALSE(SaveSettings(File(), [] {
+        Settings settings = Full();
+        settings.filter = Filter::Smooth;
+        return settings;
+    }()));
+    std::ifstream in(File(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "# my settings\nfilter = smooth   # easier on the eyes\nfuture-thing = 3\n\nfullscreen = "
+              "yes\n# the end\n");
+    EXPECT_EQ(FilesInFolder(), 1);
+}
+
+// The player edits the file while a game runs: as it ends, the game writes what it changed
+// itself (full screen), and what the player wrote meanwhile stays.
+TEST_F(SettingsOnDisk, WhatThePlayerWroteDuringTheGameStays) {
+    Write("fullscreen = no\nsize = 800x600\n");
+    const Settings before = LoadSettings(File()).settings;
+    Write("fullscreen = no\nsize = 800x600\nfilter = nearest\n");
+    Settings after = before;
+    after.fullscreen = true;
+    ASSERT_FALSE(SaveSettings(File(), after, before));
+    std::ifstream in(File(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "fullscreen = yes\nsize = 800x600\nfilter = nearest\n");
 }
 
 // The player keeps the settings with their own files and links them in: the link stays a

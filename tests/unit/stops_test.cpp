@@ -102,7 +102,7 @@ ConsoleDevice::Step Press(KeyPress key) {
 void WaitForEnter(Console& console) {
     for (;;) {
         CheckBreak(console);
-        if (PollKey(console) == "\r") return;
+        if (PollKey(console) == Key::Character(character::Enter)) return;
     }
 }
 
@@ -141,7 +141,7 @@ TEST(Stops, EveryStopReportsRestoresTheDisplayAndEndsWithStatusZero) {
              SetScreenMode(c, ScreenMode::Title);
              for (;;) {
                  CheckBreak(c);
-                 if (!PollKey(c).empty()) return;
+                 if (PollKey(c)) return;
              }
          },
          "*Break*"},

@@ -1,5 +1,5 @@
-// The web page's keys: KeyboardEvent codes to HID usages, and key events through the
-// translator every window shares, as the PC keyboard would have sent them.
+// The web page's keys: KeyboardEvent codes to HID usages, and key events as the window's key
+// events through the translator every window shares, as the PC keyboard would have sent them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,7 +76,7 @@ std::ostream& operator<<(std::ostream& out, const Typed& t) {
 
 std::vector<Typed> Presses(const DomKeyEvent& event, int* fullscreen = nullptr) {
     KeyTranslator keys;
-    TranslateDomKey(keys, event);
+    keys.Take(KeyEventOfDom(event));
     std::vector<Typed> typed;
     for (const KeyPress& press : keys.presses)
         typed.push_back({press.scan, press.character, press.ctrl, press.alt});
@@ -105,9 +105,13 @@ TEST(WebKeys, KeyEventsBecomeThePcKeyboardsPresses) {
         {"a letter with Shift", Key("KeyA", "A"), {{0x1E, 'A', false, false}}},
         {"a Finnish letter, as code page 437", Key("Quote", "\xC3\xA4"), {{0x28, 132, false, false}}},
         {"Enter types by its scan code", Key("Enter", "Enter"), {{0x1C, 0, false, false}}},
-        {"Ctrl with a letter goes by the key, not the character named",
-         Key("KeyT", "t", true),
-         {{0x14, 0, true, false}}},
+        {"Ctrl with a letter", Key("KeyT", "t", true), {{0x14, 0, true, false}}},
+        // Dvorak puts C where the PC has I: the browser names the layout's letter.
+        {"Ctrl with a letter goes by the layout's letter", Key("KeyI", "c", true), {{0x2E, 0, true, false}}},
+        {"Ctrl+Shift with a letter", Key("KeyI", "C", true), {{0x2E, 0, true, false}}},
+        {"Ctrl on a key whose name is no letter goes by the key",
+         Key("KeyI", "\xD1\x88", true),
+         {{0x17, 0, true, false}}},
         {"AltGr (Ctrl+Alt on Windows) types its character",
          Key("KeyQ", "@", true, true, true),
          {{0x10, '@', false, false}}},
@@ -117,6 +121,8 @@ TEST(WebKeys, KeyEventsBecomeThePcKeyboardsPresses) {
         {"Ctrl+Alt+W for Ctrl+W", Key("KeyW", "w", true, true), {{0x11, 0, true, false}}},
         {"Ctrl+Alt+N for Ctrl+N", Key("KeyN", "n", true, true), {{0x31, 0, true, false}}},
         {"Ctrl+Alt with another letter stays itself", Key("KeyX", "x", true, true), {{0x2D, 0, true, true}}},
+        {"Ctrl+Alt+T by the layout's letter", Key("KeyK", "t", true, true), {{0x14, 0, true, false}}},
+        {"Ctrl+Alt on the T key of another letter", Key("KeyT", "y", true, true), {{0x15, 0, true, true}}},
         {"Ctrl+Alt+B is Ctrl+Break", Key("KeyB", "b", true, true), {{scan::ScrollLock, 0, true, false}}},
         {"Pause is Ctrl+Num Lock", Key("Pause", "Pause"), {{scan::NumLock, 0, true, false}}},
         {"Ctrl+Pause is Ctrl+Break", Key("Pause", "Cancel", true), {{scan::ScrollLock, 0, true, false}}},
@@ -140,10 +146,10 @@ TEST(WebKeys, ReleasingAltEndsAnAltKeypadNumber) {
     KeyTranslator keys;
     KeyboardState keyboard;
     for (const char* code : {"Numpad1", "Numpad3", "Numpad2"})
-        TranslateDomKey(keys, Key(code, "Unidentified", false, true));
+        keys.Take(KeyEventOfDom(Key(code, "Unidentified", false, true)));
     DomKeyEvent up = Key("AltLeft", "Alt");
     up.down = false;
-    TranslateDomKey(keys, up);
+    keys.Take(KeyEventOfDom(up));
     for (const KeyPress& press : keys.presses) keyboard.Press(press);
     ASSERT_EQ(keyboard.count, 1);
     EXPECT_EQ(keyboard.queue[keyboard.head].character, 132);

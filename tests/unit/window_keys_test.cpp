@@ -1,4 +1,4 @@
-// The window's keys: key events and typed text from the window system, through the keyboard
+// The window's keys: whole key events, each with the text it typed, through the keyboard
 // watch, as the game reads them with PollKey.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "platform/window/keys.hpp"
 #include "replay/script.hpp"
 #include "screen/keyboard.hpp"
+#include "support/keys.hpp"
 
 namespace pelvorin {
 namespace {
@@ -29,87 +30,35 @@ constexpr KeyModifiers leftAlt{.leftAlt = true};
 constexpr KeyModifiers rightAlt{.rightAlt = true};
 constexpr KeyModifiers ctrlAlt{.ctrl = true, .leftAlt = true};
 
-struct Event {
-    enum class Kind { Down, Up, Text, EndOfBatch } kind;
-    int usage = 0;
-    KeyModifiers modifiers{};
-    bool repeat = false;
-    std::string text;
-    char letter = 0;  // the letter the layout puts on the key
-};
-
-Event Down(int key, KeyModifiers modifiers = none, char letter = 0) {
-    return {Event::Kind::Down, key, modifiers, false, {}, letter};
+KeyEvent Down(int key, KeyModifiers modifiers = none, char letter = 0) {
+    return {.usage = key, .modifiers = modifiers, .letter = letter};
 }
-Event Repeat(int key, KeyModifiers modifiers) {
-    return {Event::Kind::Down, key, modifiers, true, {}};
+// A key-down with the text it typed.
+KeyEvent Typing(std::string text, KeyEvent down) {
+    down.text = std::move(text);
+    return down;
 }
-Event Up(int key) {
-    return {Event::Kind::Up, key, none, false, {}};
+KeyEvent Repeat(int key, KeyModifiers modifiers) {
+    return {.usage = key, .modifiers = modifiers, .repeat = true};
 }
-Event Text(std::string text) {
-    return {Event::Kind::Text, 0, none, false, std::move(text)};
+KeyEvent Up(int key) {
+    return {.down = false, .usage = key};
 }
-Event EndOfBatch() {
-    return {Event::Kind::EndOfBatch, 0, none, false, {}};
+// Text that came without a key.
+KeyEvent Text(std::string text) {
+    return {.text = std::move(text)};
 }
 
-std::string Ext(int code) {
-    return std::string{'\0', static_cast<char>(code)};
-}
-std::string Byte(int code) {
-    return std::string(1, static_cast<char>(code));
-}
-
-// What the game sees of the events: the keys in its queue as PollKey returns them, and the
-// requests the watch took out.
-struct Seen {
-    std::vector<std::string> keys;
-    bool breakRequested = false;
-    bool pauseRequested = false;
-    bool echoRequested = false;
-    int fullscreenToggles = 0;
-    int screenshots = 0;
-};
-
-Seen Play(const std::vector<Event>& events) {
+Watched Play(const std::vector<KeyEvent>& events) {
     KeyTranslator translator;
-    for (const Event& event : events) {
-        switch (event.kind) {
-            case Event::Kind::Down:
-                translator.KeyDown(event.usage, event.modifiers, event.repeat, event.letter);
-                break;
-            case Event::Kind::Up:
-                translator.KeyUp(event.usage);
-                break;
-            case Event::Kind::Text:
-                translator.Text(event.text);
-                break;
-            case Event::Kind::EndOfBatch:
-                translator.Flush();
-                break;
-        }
-    }
-    translator.Flush();
-    KeyboardState keyboard;
-    for (const KeyPress& press : translator.presses) keyboard.Press(press);
-    Seen seen;
-    for (int i = 0; i < keyboard.count; ++i) {
-        const QueuedKey& key = keyboard.queue[(keyboard.head + i) % KeyboardState::queueSize];
-        seen.keys.push_back(key.character ? Byte(key.character) : Ext(key.scan));
-    }
-    seen.breakRequested = keyboard.breakRequested;
-    seen.pauseRequested = keyboard.pauseToggleRequested;
-    seen.echoRequested = keyboard.echoToggleRequested;
-    seen.fullscreenToggles = translator.fullscreenToggles;
-    seen.screenshots = translator.screenshots;
-    return seen;
+    for (const KeyEvent& event : events) translator.Take(event);
+    return Watch(translator);
 }
 
 struct KeyCase {
     const char* name;
-    std::vector<Event> events;
-    std::vector<std::string> keys;
+    std::vector<KeyEvent> events;
+    std::vector<Key> keys;
     bool breakRequested = false, pauseRequested = false, echoRequested = false;
     int fullscreenToggles = 0;
     int screenshots = 0;
@@ -119,7 +68,7 @@ class KeyEvents : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyEvents, ReachTheGameAsThePcKeyboardGaveThem) {
     const KeyCase& row = GetParam();
-    const Seen seen = Play(row.events);
+    const Watched seen = Play(row.events);
     EXPECT_EQ(seen.keys, row.keys);
     EXPECT_EQ(seen.breakRequested, row.breakRequested);
     EXPECT_EQ(seen.pauseRequested, row.pauseRequested);
@@ -131,44 +80,44 @@ TEST_P(KeyEvents, ReachTheGameAsThePcKeyboardGaveThem) {
 INSTANTIATE_TEST_SUITE_P(
     WindowKeys, KeyEvents,
     ::testing::Values(
-        KeyCase{"Letter", {Down(usage::A), Text("a")}, {"a"}},
-        KeyCase{"ShiftedLetter", {Down(usage::A, shift), Text("A")}, {"A"}},
-        KeyCase{"FinnishLetterInCodePage437", {Down(usage::Quote), Text("ä")}, {Byte(132)}},
-        KeyCase{"DeadKeyThatDidNotCompose", {Down(usage::A), Text("`a")}, {"`", "a"}},
+        KeyCase{"Letter", {Typing("a", Down(usage::A))}, {Byte('a')}},
+        KeyCase{"ShiftedLetter", {Typing("A", Down(usage::A, shift))}, {Byte('A')}},
+        KeyCase{"FinnishLetterInCodePage437", {Typing("ä", Down(usage::Quote))}, {Byte(132)}},
+        KeyCase{"DeadKeyThatDidNotCompose", {Typing("`a", Down(usage::A))}, {Byte('`'), Byte('a')}},
         KeyCase{"TextWithoutAKey", {Text("Ä")}, {Byte(142)}},
-        KeyCase{"TextAfterItsKeyInALaterBatch", {Down(usage::A), EndOfBatch(), Text("a")}, {"a"}},
-        KeyCase{"CharacterOutsideTheCodePage", {Down(usage::E, rightAlt), Text("€")}, {}},
-        KeyCase{"AltGrTypes", {Down(usage::Two, rightAlt), Text("@")}, {"@"}},
-        KeyCase{"CtrlAltTypesWhereItIsAltGr", {Down(usage::Q, ctrlAlt), Text("@")}, {"@"}},
+        KeyCase{"TextApartFromItsKey", {Down(usage::A), Text("a")}, {Byte('a')}},
+        KeyCase{"CharacterOutsideTheCodePage", {Typing("€", Down(usage::E, rightAlt))}, {}},
+        KeyCase{"AltGrTypes", {Typing("@", Down(usage::Two, rightAlt))}, {Byte('@')}},
+        KeyCase{"CtrlAltTypesWhereItIsAltGr", {Typing("@", Down(usage::Q, ctrlAlt))}, {Byte('@')}},
         KeyCase{"CtrlLetter", {Down(usage::C, ctrl)}, {Byte(3)}},
-        KeyCase{"CtrlLetterIgnoresStrayText", {Down(usage::C, ctrl), Text("c")}, {Byte(3)}},
+        KeyCase{"CtrlLetterIgnoresStrayText", {Typing("c", Down(usage::C, ctrl))}, {Byte(3)}},
         KeyCase{"CtrlShiftBIsCtrlB", {Down(usage::B, ctrlShift)}, {Byte(2)}},
-        KeyCase{"AltLetter", {Down(usage::X, leftAlt), Text("x")}, {Ext(0x2D)}},
+        KeyCase{"AltLetter", {Typing("x", Down(usage::X, leftAlt))}, {Ext(0x2D)}},
         // Dvorak puts C where the PC has I, and X where it has B; German Z where it has Y.
         KeyCase{"CtrlLetterByTheLayoutsLetter", {Down(usage::I, ctrl, 'c')}, {Byte(3)}},
-        KeyCase{"AltLetterByTheLayoutsLetter", {Down(usage::Y, leftAlt, 'z'), Text("z")}, {Ext(0x2C)}},
+        KeyCase{"AltLetterByTheLayoutsLetter", {Typing("z", Down(usage::Y, leftAlt, 'z'))}, {Ext(0x2C)}},
         KeyCase{"CtrlAltBByTheLayoutsLetter", {Down(usage::N, ctrlAlt, 'b')}, {}, true},
         KeyCase{"CtrlAltOnTheBKeyOfAnotherLetter", {Down(usage::B, ctrlAlt, 'x')}, {}},
-        KeyCase{"PlainLetterByItsText", {Down(usage::I, none, 'c'), Text("c")}, {"c"}},
-        KeyCase{"KeypadDecimalTypesAPointForAComma", {Down(usage::KeypadPeriod), Text(",")}, {"."}},
-        KeyCase{"KeypadDecimalTypesAPoint", {Down(usage::KeypadPeriod), Text(".")}, {"."}},
+        KeyCase{"PlainLetterByItsText", {Typing("c", Down(usage::I, none, 'c'))}, {Byte('c')}},
+        KeyCase{"KeypadDecimalTypesAPointForAComma", {Typing(",", Down(usage::KeypadPeriod))}, {Byte('.')}},
+        KeyCase{"KeypadDecimalTypesAPoint", {Typing(".", Down(usage::KeypadPeriod))}, {Byte('.')}},
         KeyCase{"KeypadDecimalWithoutNumLockIsDel", {Down(usage::KeypadPeriod)}, {Ext(83)}},
-        KeyCase{"CommaKeyStillTypesAComma", {Down(usage::Comma), Text(",")}, {","}},
+        KeyCase{"CommaKeyStillTypesAComma", {Typing(",", Down(usage::Comma))}, {Byte(',')}},
         KeyCase{"Enter", {Down(usage::Return)}, {Byte(13)}},
         KeyCase{"KeypadEnter", {Down(usage::KeypadEnter)}, {Byte(13)}},
-        KeyCase{"KeypadDigitWithNumLock", {Down(usage::Keypad7), Text("7")}, {"7"}},
+        KeyCase{"KeypadDigitWithNumLock", {Typing("7", Down(usage::Keypad7))}, {Byte('7')}},
         KeyCase{"KeypadDigitWithoutNumLockIsHome", {Down(usage::Keypad7)}, {Ext(71)}},
         KeyCase{"CursorBlockHome", {Down(usage::Home)}, {Ext(71)}},
         KeyCase{"CursorBlockDel", {Down(usage::Delete)}, {Ext(83)}},
         KeyCase{"F11", {Down(usage::F11)}, {Ext(133)}},
         KeyCase{"ShiftAlone", {Down(usage::LeftShift, shift), Up(usage::LeftShift)}, {}},
         KeyCase{"AltKeypadNumber",
-                {Down(usage::LeftAlt, leftAlt), Down(usage::Keypad1, leftAlt), Text("1"), Up(usage::Keypad1),
-                 Down(usage::Keypad4, leftAlt), Text("4"), Down(usage::Keypad2, leftAlt), Up(usage::Keypad2),
-                 Up(usage::LeftAlt)},
+                {Down(usage::LeftAlt, leftAlt), Typing("1", Down(usage::Keypad1, leftAlt)),
+                 Up(usage::Keypad1), Typing("4", Down(usage::Keypad4, leftAlt)),
+                 Down(usage::Keypad2, leftAlt), Up(usage::Keypad2), Up(usage::LeftAlt)},
                 {Byte(142)}},
         KeyCase{"AltKeypadWithRightAlt",
-                {Down(usage::Keypad1, rightAlt), Text("1"), Down(usage::Keypad4, rightAlt), Text("4"),
+                {Typing("1", Down(usage::Keypad1, rightAlt)), Typing("4", Down(usage::Keypad4, rightAlt)),
                  Up(usage::RightAlt)},
                 {Byte(14)}},
         KeyCase{"AltEnterTogglesFullScreenOnly",
@@ -188,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlPauseIsBreak", {Down(usage::Pause, ctrl)}, {}, true},
         KeyCase{"CtrlScrollLockIsBreak", {Down(usage::ScrollLock, ctrl)}, {}, true},
         KeyCase{"CtrlAltBIsBreak", {Down(usage::B, ctrlAlt)}, {}, true},
-        KeyCase{"CtrlAltBTypingOnAnAltGrLayoutIsNoBreak", {Down(usage::B, ctrlAlt), Text("{")}, {"{"}},
+        KeyCase{
+            "CtrlAltBTypingOnAnAltGrLayoutIsNoBreak", {Typing("{", Down(usage::B, ctrlAlt))}, {Byte('{')}},
         // The window's screenshot key: counted for the window, never the game's. Dvorak puts S
         // where the PC has ;, and O where it has S.
         KeyCase{.name = "CtrlAltSIsAScreenshot",
@@ -213,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                 .keys = {},
                 .screenshots = 2},
         KeyCase{"CtrlAltSTypingOnAnAltGrLayoutIsNoScreenshot",
-                {Down(usage::S, ctrlAlt), Text("\u00df")},
+                {Typing("\u00df", Down(usage::S, ctrlAlt))},
                 {Byte(225)}},
         KeyCase{"CtrlSIsTheGamesOwn", {Down(usage::S, ctrl)}, {Byte(19)}},
-        KeyCase{"AltSIsTheGamesOwn", {Down(usage::S, leftAlt), Text("s")}, {Ext(0x1F)}},
+        KeyCase{"AltSIsTheGamesOwn", {Typing("s", Down(usage::S, leftAlt))}, {Ext(0x1F)}},
         KeyCase{"PauseAloneIsThePauseKey", {Down(usage::Pause)}, {}, false, true},
         KeyCase{"CtrlNumLockIsThePauseKey", {Down(usage::NumLock, ctrl)}, {}, false, true},
         KeyCase{"CtrlPrintScreenEchoes", {Down(usage::PrintScreen, ctrl)}, {Ext(114)}, false, false, true},
@@ -241,8 +191,7 @@ TEST(KeyEvents, ThePauseKeyIsTheScriptsPauseWithTheSameKeysHeld) {
     };
     for (const Case& c : cases) {
         KeyTranslator translator;
-        translator.KeyDown(usage::Pause, c.modifiers, false, 0);
-        translator.Flush();
+        translator.Take(Down(usage::Pause, c.modifiers));
         const std::vector<KeyPress> pressed(translator.presses.begin(), translator.presses.end());
         EXPECT_EQ(pressed, replay::KeyNamed(c.name)) << c.name;
     }
@@ -251,8 +200,8 @@ TEST(KeyEvents, ThePauseKeyIsTheScriptsPauseWithTheSameKeysHeld) {
 TEST(KeyEvents, EveryLetterKeyMakesItsControlCodeWithCtrl) {
     // HID numbers the letters alphabetically; the PC keyboard by their place on the keys.
     for (int letter = 0; letter < 26; ++letter) {
-        const Seen seen = Play({Down(usage::A + letter, ctrl)});
-        EXPECT_EQ(seen.keys, std::vector<std::string>{Byte(letter + 1)}) << "Ctrl+" << char('A' + letter);
+        const Watched seen = Play({Down(usage::A + letter, ctrl)});
+        EXPECT_EQ(seen.keys, std::vector<Key>{Byte(letter + 1)}) << "Ctrl+" << char('A' + letter);
     }
 }
 

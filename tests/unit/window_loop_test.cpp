@@ -12,6 +12,7 @@
 #include "platform/window/window_host.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "support/keys.hpp"
 
 namespace pelvorin {
 namespace {
@@ -62,9 +63,8 @@ public:
     // A key pressed and let go, typing `text`.
     void Press(Time at, int usage, std::string text = {}, KeyModifiers modifiers = {}) {
         Arrive(at, [=](KeyTranslator& keys) {
-            keys.KeyDown(usage, modifiers, false);
-            if (!text.empty()) keys.Text(text);
-            keys.KeyUp(usage);
+            keys.Take({.usage = usage, .modifiers = modifiers, .text = text});
+            keys.Take({.down = false, .usage = usage, .modifiers = modifiers});
         });
     }
 
@@ -92,7 +92,6 @@ private:
             arrivals.front().event(keys);
             arrivals.pop_front();
         }
-        keys.Flush();
     }
     void ShowFrame(const Frame& frame) override {
         shownAt.push_back(now);
@@ -110,13 +109,14 @@ private:
     void Settled(const Frame& frame) override { settled.emplace_back(frame.version, shownAt.size()); }
 };
 
-// The game waiting for a key as its prompts do, honouring the pause and the break.
-std::string WaitForKey(Console& console) {
+// The game waiting for a key as its prompts do, honouring the pause and the break; none after
+// a thousand looks.
+std::optional<Key> WaitForKey(Console& console) {
     for (int polls = 0; polls < 1000; ++polls) {
         CheckBreak(console);
-        if (std::string key = PollKey(console); !key.empty()) return key;
+        if (const std::optional<Key> key = PollKey(console)) return key;
     }
-    return "no key";
+    return std::nullopt;
 }
 
 struct WindowLoopTest : ::testing::Test {
@@ -153,8 +153,8 @@ TEST_F(WindowLoopTest, KeysDuringTheBeatAreHandedOverAndTheFrameStillWaitsForIt)
     DrawAndPoll();
     ASSERT_EQ(window.shownAt.size(), 2u);
     EXPECT_EQ(window.shownAt[1], first + pacingInterval);
-    EXPECT_EQ(PollKey(console), "4");
-    EXPECT_EQ(PollKey(console), "5");
+    EXPECT_EQ(PollKey(console), Byte('4'));
+    EXPECT_EQ(PollKey(console), Byte('5'));
 }
 
 TEST_F(WindowLoopTest, AtAPromptItSleepsUntilAKeyAndShowsTheKeysEffectAtOnce) {
@@ -169,7 +169,7 @@ TEST_F(WindowLoopTest, AtAPromptItSleepsUntilAKeyAndShowsTheKeysEffectAtOnce) {
     Poll();
     EXPECT_EQ(window.waits.size(), waitsBefore + 1);
     EXPECT_EQ(window.now, pressed);
-    EXPECT_EQ(PollKey(console), "9");
+    EXPECT_EQ(PollKey(console), Byte('9'));
     // The echo of the key after five quiet seconds: shown without waiting for a beat.
     DrawAndPoll();
     EXPECT_EQ(window.shownAt.back(), pressed);
@@ -277,7 +277,7 @@ TEST_F(WindowLoopTest, APauseAndAKeyInOneBurstThenTheNextKeyIsTyped) {
         window.Press(burst, c.usage, {}, c.modifiers);
         window.Press(burst, DigitUsage('7'), "7");
         window.Press(burst + seconds(1), DigitUsage('5'), "5");
-        EXPECT_EQ(WaitForKey(console), "5") << c.what;
+        EXPECT_EQ(WaitForKey(console), Byte('5')) << c.what;
         EXPECT_FALSE(console.keyboard.paused) << c.what;
     }
 }
@@ -290,7 +290,7 @@ TEST_F(WindowLoopTest, TheWindowHearsOfThePauseBeforeItSleepsInItAndOfItsEnd) {
     });
     window.Press(window.now + seconds(1), DigitUsage('7'), "7");
     window.Press(window.now + seconds(2), DigitUsage('5'), "5");
-    EXPECT_EQ(WaitForKey(console), "5");
+    EXPECT_EQ(WaitForKey(console), Byte('5'));
     EXPECT_EQ(window.pauses, (std::vector<bool>{true, false}));
 }
 
@@ -303,7 +303,7 @@ TEST_F(WindowLoopTest, KeysAfterAPauseWhileAFrameWaitsForItsBeatWaitForTheGame) 
     EXPECT_TRUE(keyboard.Empty()) << "the 7 was typed before the game could pause";
     EXPECT_EQ(window.forever, 0);
     window.Press(window.now + seconds(1), DigitUsage('5'), "5");
-    EXPECT_EQ(WaitForKey(console), "5");
+    EXPECT_EQ(WaitForKey(console), Byte('5'));
 }
 
 // The stops' last wait takes no requests: with one left from earlier it still sleeps, and
@@ -316,20 +316,20 @@ TEST_F(WindowLoopTest, ARequestLeftFromAnEarlierPollNeitherStopsTheKeysNorTheSle
     window.Press(window.now + seconds(1), DigitUsage('5'), "5");
     Poll();
     EXPECT_EQ(window.forever, 0);
-    EXPECT_EQ(PollKey(console), "5");
+    EXPECT_EQ(PollKey(console), Byte('5'));
 }
 
 TEST_F(WindowLoopTest, KeysWaitInOrderWhileTheQueueIsFull) {
-    std::string typed;
+    std::vector<std::optional<Key>> typed;
     for (int i = 0; i < KeyboardState::queueSize + 8; ++i) {
         const char digit = static_cast<char>('0' + i % 10);
-        typed += digit;
+        typed.push_back(Byte(digit));
         window.Press(window.now, DigitUsage(digit), std::string(1, digit));
     }
     Poll();
     EXPECT_TRUE(keyboard.Full());
-    std::string read;
-    for (std::size_t i = 0; i < typed.size(); ++i) read += WaitForKey(console);
+    std::vector<std::optional<Key>> read;
+    for (std::size_t i = 0; i < typed.size(); ++i) read.push_back(WaitForKey(console));
     EXPECT_EQ(read, typed);
 }
 
@@ -371,6 +371,37 @@ TEST_F(WindowLoopTest, CtrlAltSSavesTheScreenAndItsNoteStaysTwoSecondsEvenAtAPro
     Poll();
     EXPECT_EQ(window.forever, forever + 1);
     EXPECT_EQ(window.notes.size(), 3u);
+}
+
+// The title tells the pause and the demo, with a screenshot's note after them, and is given
+// again only when it changes.
+TEST_F(WindowLoopTest, TheTitleTellsThePauseAndTheDemoAndTheNoteComesAfterThem) {
+    window.TakeScreenshotsWith([](const Frame&) { return std::string("saved x.png"); });
+    DrawAndPoll();
+    keyboard.paused = true;
+    Poll();
+    Poll();
+    EXPECT_EQ(window.notes, std::vector<std::string>{"paused"});
+    const Time shot = window.now + seconds(1);
+    window.Press(shot, sKey, {}, ctrlAlt);
+    Poll();
+    Poll();  // the note's two seconds
+    EXPECT_EQ(window.notes, (std::vector<std::string>{"paused", "paused, saved x.png", "paused"}));
+    EXPECT_EQ(window.notedAt.back(), shot + noteShown);
+    keyboard.paused = false;
+    Poll();
+    EXPECT_EQ(window.notes.back(), "");
+
+    window.notes.clear();
+    for (const auto& [playing, paused] : {std::pair{true, false},
+                                          {true, false},
+                                          {true, true},
+                                          {true, true},
+                                          {true, false},
+                                          {false, true},
+                                          {false, false}})
+        window.ShowDemo(playing, paused);
+    EXPECT_EQ(window.notes, (std::vector<std::string>{"demo", "demo, paused", "demo", ""}));
 }
 
 TEST_F(WindowLoopTest, WithoutAScreenshotTakerCtrlAltSDoesNothing) {

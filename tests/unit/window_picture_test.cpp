@@ -18,15 +18,17 @@ struct LayoutCase {
     bool smooth;
 };
 
-TEST(PictureLayout, FillsTheLargest43RectangleAndPrescalesByWholeMultiples) {
+// Sharp, the default: the whole multiple per axis at or above the picture, shrunk to it.
+TEST(PictureLayout, FillsTheLargest43RectangleAndPrescalesByTheWholeMultipleAboveIt) {
     const LayoutCase rows[] = {
         {640, 480, 640, 480, {0, 0, 640, 480}, 640, 480, false},
-        {640, 480, 320, 200, {0, 0, 640, 480}, 640, 400, true},  // title pixels 1.2 times as tall
+        {640, 480, 320, 200, {0, 0, 640, 480}, 640, 600, true},  // title pixels 1.2 times as tall
         {1600, 1200, 320, 200, {0, 0, 1600, 1200}, 1600, 1200, false},
-        {1280, 960, 320, 200, {0, 0, 1280, 960}, 1280, 800, true},
-        {1280, 1000, 640, 480, {0, 20, 1280, 960}, 1280, 960, false},   // bands above and below
-        {1920, 1080, 640, 480, {240, 0, 1440, 1080}, 1280, 960, true},  // bands left and right
-        {1366, 768, 320, 200, {171, 0, 1024, 768}, 960, 600, true},
+        {1280, 960, 320, 200, {0, 0, 1280, 960}, 1280, 1000, true},
+        {1280, 1000, 640, 480, {0, 20, 1280, 960}, 1280, 960, false},    // bands above and below
+        {1920, 1080, 640, 480, {240, 0, 1440, 1080}, 1920, 1440, true},  // bands left and right
+        {1000, 700, 640, 480, {33, 0, 933, 700}, 1280, 960, true},       // 1.46: 2x, shrunk
+        {1366, 768, 320, 200, {171, 0, 1024, 768}, 1280, 800, true},
         {320, 240, 640, 480, {0, 0, 320, 240}, 640, 480, true},  // smaller than the frame
     };
     for (const LayoutCase& row : rows) {
@@ -60,7 +62,7 @@ TEST(PictureLayout, EachStyleChoosesThePictureAndItsPrescale) {
         {{smooth, false}, {640, 480, 640, 480, {0, 0, 640, 480}, 640, 480, false}},
         // Whole multiples of 640 x 480 in both modes, centred in black.
         {{sharp, true}, {1000, 750, 640, 480, {180, 135, 640, 480}, 640, 480, false}},
-        {{sharp, true}, {1000, 750, 320, 200, {180, 135, 640, 480}, 640, 400, true}},
+        {{sharp, true}, {1000, 750, 320, 200, {180, 135, 640, 480}, 640, 600, true}},
         {{sharp, true}, {1920, 1080, 640, 480, {320, 60, 1280, 960}, 1280, 960, false}},
         {{sharp, true}, {1280, 960, 640, 480, {0, 0, 1280, 960}, 1280, 960, false}},
         {{nearest, true}, {1000, 750, 320, 200, {180, 135, 640, 480}, 640, 480, false}},
@@ -443,6 +445,35 @@ TEST(ScalePicture, SmoothBlendsEvenAtAWholeMultiple) {
             EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x000000, 0x3F3F3F, 0xBDBDBD, 0xFCFCFC}));
         else
             EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x000000, 0x000000, 0xFCFCFC, 0xFCFCFC}));
+    }
+}
+
+// Sharp keeps every edge between two game pixels to one screen pixel of blend at any size,
+// below 2x too; linear all the way spreads an edge over a game pixel's width of screen.
+TEST(ScaleSteps, SharpBlendsEachEdgeOverOneScreenPixelAtMost) {
+    struct Row {
+        int frame, picture;
+    };
+    const Row rows[] = {{640, 933},  {640, 700}, {480, 700}, {640, 1270}, {480, 1080},
+                        {640, 2112}, {200, 240}, {200, 768}, {320, 1024}, {640, 500}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.frame << " to " << row.picture);
+        // The one axis, as LayoutPicture has it: a row as long as the picture's width.
+        const PictureLayout layout = LayoutPicture(row.picture, 100000, row.frame, 1);
+        ASSERT_EQ(layout.picture.width, row.picture);
+        const auto blendsPerEdge = [&](int prescaled) {
+            std::vector<int> blends(row.frame);
+            for (const ScaleStep& step : ScaleSteps(row.frame, prescaled, row.picture))
+                if (step.weight) {
+                    EXPECT_EQ(step.second, step.first + 1) << "a blend of pixels that are no neighbours";
+                    ++blends[step.first];
+                }
+            return *std::max_element(blends.begin(), blends.end());
+        };
+        EXPECT_LE(blendsPerEdge(layout.prescaleWidth), 1) << "prescaled to " << layout.prescaleWidth;
+        if (row.picture > row.frame && row.picture < 2 * row.frame) {
+            EXPECT_EQ(blendsPerEdge(row.frame), 2) << "linear all the way";
+        }
     }
 }
 

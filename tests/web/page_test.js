@@ -16,6 +16,7 @@ const puppeteer = require('puppeteer-core');
 const [caseName, buildWeb, work] = process.argv.slice(2);
 const here = __dirname;
 const windowScripts = path.join(here, '..', 'window');
+const pageSource = path.join(here, '..', '..', 'src', 'platform', 'web', 'page');
 
 // --- snapshots: pelvorin-replay's PNG files, read back -----------------------------------
 function readPng(file) {
@@ -68,13 +69,49 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (Debian: chromium, which tools/setup web installs), nor PELVORIN_CHROMIUM');
 }
 
-async function launch() {
+// `more`: more of Chromium's switches; with `port`, the browser also listens for other tools
+// (Lighthouse) on a port of the loopback.
+async function launch(more = [], port = false) {
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile, '--window-size=900,800'];
+    '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile, '--window-size=900,800', ...more];
+  if (port) args.push('--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromiumPath(), args, headless: true, pipe: true,
+  return puppeteer.launch({ executablePath: chromiumPath(), args, headless: true, pipe: !port,
     defaultViewport: { width: 900, height: 800 } });
+}
+
+// A static host as most are: each file with its Last-Modified and no Cache-Control, from a
+// folder that can be changed under it (host.folder).
+function staticHost(folder) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+  const host = { folder };
+  const server = require('http').createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://host').pathname) || 'index.html';
+    const file = path.join(host.folder, name);
+    fs.stat(file, (error, stat) => {
+      if (error || !stat.isFile()) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      const modified = stat.mtime.toUTCString();
+      if (request.headers['if-modified-since'] === modified) {
+        response.writeHead(304);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': stat.size, 'Last-Modified': modified });
+      fs.createReadStream(file).pipe(response);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    host.url = `http://127.0.0.1:${server.address().port}/`;
+    host.stop = () => server.close();
+    resolve(host);
+  }));
 }
 
 // The page served by python3 -m http.server on a free port of the loopback.
@@ -105,14 +142,24 @@ function countTimers() {
   wrap('requestAnimationFrame', 'frames');
 }
 
-// `viewport`: the page's size, and { touch: true } for a phone's or a tablet's screen.
+// Each page a case opens plays a game of its own: the game another page kept is forgotten as
+// it first loads (a reload of the same tab, whose session goes on, continues its game).
+function ownGame() {
+  if (sessionStorage.getItem('pelvorin.test')) return;
+  sessionStorage.setItem('pelvorin.test', 'own game');
+  localStorage.removeItem('pelvorin.game');
+}
+
+// `viewport`: the page's size, { touch: true } for a phone's or a tablet's screen, and its
+// emulated pixel ratio (1 unless said).
 async function open(browser, url, before, viewport) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
   if (viewport) await page.setViewport({ width: viewport.width, height: viewport.height,
-    hasTouch: !!viewport.touch, isMobile: !!viewport.touch });
+    hasTouch: !!viewport.touch, isMobile: !!viewport.touch, deviceScaleFactor: viewport.ratio || 1 });
   await page.evaluateOnNewDocument(countTimers);
+  await page.evaluateOnNewDocument(ownGame);
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url);
   page.problems = problems;
@@ -155,9 +202,9 @@ async function expectScreen(page, snapshot, name, rows) {
   }
 }
 
-// The texts of the aria-live region, row by row, each with its language.
+// The texts of the screen-reader mirror, row by row, each with its language.
 async function said(page) {
-  return page.evaluate(() => [...document.querySelectorAll('#said span')].map((s) => s.lang + ':' + s.textContent.trim()));
+  return page.evaluate(() => [...document.querySelectorAll('#screen span')].map((s) => s.lang + ':' + s.textContent.trim()));
 }
 
 async function expectSaid(page, wanted) {
@@ -355,6 +402,31 @@ const cases = {
     await expectScreen(page, snap('miss.png'), 'miss.png');
   },
 
+  // Ctrl with a letter goes by the letter the layout puts on the key, as in the window under
+  // `setxkbmap dvorak`: the key that types c (where QWERTY has I) is Ctrl+C and stops the game at
+  // the prompt; the C key, which types j there, is Ctrl+J, which the line editor passes over.
+  async 'layout-letters'(browser, url) {
+    const script = path.join(work, 'layout-letters.replay');
+    fs.mkdirSync(work, { recursive: true });
+    fs.writeFileSync(script, 'key Space\ntype 12.5\nkey Ctrl+J\ntype 0\nsnap ctrl-j.png\nkey Ctrl+C\n');
+    const snap = replay(script);
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    await page.keyboard.type('12.5');
+    const ctrlWith = (code, key) => page.evaluate((code, key) => {
+      for (const type of ['keydown', 'keyup'])
+        window.dispatchEvent(new KeyboardEvent(type, { code, key, ctrlKey: true, bubbles: true, cancelable: true }));
+    }, code, key);
+    await ctrlWith('KeyC', 'j');
+    await page.keyboard.type('0');
+    await expectScreen(page, snap('ctrl-j.png'), 'ctrl-j.png: the line typed on past Ctrl with the C key');
+    await expectSaid(page, ['fi:Heittokulma : 12.50']);
+    await ctrlWith('KeyI', 'c');
+    await expectScreen(page, snap('final.png'), 'the break', 16 * 20);
+    await expectSaid(page, ['en:*Break*', 'en:Hit any key to return to system']);
+    assert.deepStrictEqual(page.problems, []);
+  },
+
   // The pause key and the next key dispatched in one task (the page hands the game both at
   // once): that key only ends the pause, and the one after it is typed. Pause, then Ctrl+Num
   // Lock; Backspace takes the 5 back between them.
@@ -452,7 +524,7 @@ const cases = {
     assert.ok(stopped.line.length > 0, 'no line after the stop');
     await page.click('#help-button');
     const opened = await pictureBox(page);
-    assert.strictEqual(await page.$eval('#help', (h) => h.hidden), false, 'no help shown');
+    assert.strictEqual(await page.$eval('#help', (h) => h.open), true, 'no help shown');
     for (const [what, box] of [['after the stop', stopped], ['with the help shown', opened]])
       assert.deepStrictEqual({ ...box, line: '' }, { ...before, line: '' }, 'the picture moved ' + what);
   },
@@ -465,9 +537,11 @@ const cases = {
     await expectMoving(page);
     const first = await viewCanvas(page);
     await page.setViewport({ width: 1280, height: 960 + first.innerHeight - first.stageHeight });
-    await until('the stage to be 1280x960', async () => {
+    // The page fits the view in its own resize callback, a frame or more after the stage: wait
+    // for the view's own box, then read what it holds.
+    await until('the view to be 1280x960', async () => {
       const v = await viewCanvas(page);
-      return v.stageWidth === 1280 && v.stageHeight === 960 && v.width === 1280;
+      return v.stageWidth === 1280 && v.stageHeight === 960 && v.cssWidth === 1280 && v.cssHeight === 960;
     });
     const intro = await viewCanvas(page);
     assert.deepStrictEqual([intro.width, intro.height, intro.exact, intro.cssWidth, intro.cssHeight],
@@ -491,7 +565,10 @@ const cases = {
     assert.strictEqual(doubled, 0, 'pixels of the doubled scene that are not the frame\'s');
     // Smaller than a whole multiple: the frame once, smoothed down... and never below 1x.
     await page.setViewport({ width: 800, height: 600 + first.innerHeight - first.stageHeight });
-    await until('the stage to be 800x600', async () => (await viewCanvas(page)).stageWidth === 800);
+    await until('the view to be 800x600', async () => {
+      const v = await viewCanvas(page);
+      return v.stageWidth === 800 && v.cssWidth === 800 && v.cssHeight === 600;
+    });
     const smaller = await viewCanvas(page);
     assert.deepStrictEqual([smaller.width, smaller.height, smaller.exact, smaller.cssWidth, smaller.cssHeight],
       [640, 480, false, 800, 600], 'the scene at 800x600');
@@ -512,6 +589,8 @@ const cases = {
       ['Alt+Left', { code: 'ArrowLeft', key: 'ArrowLeft', altKey: true }, false],
       ['Alt+Right', { code: 'ArrowRight', key: 'ArrowRight', altKey: true }, false],
       ['Ctrl+V', { code: 'KeyV', key: 'v', ctrlKey: true }, false], ['Shift+Ins', { code: 'Insert', key: 'Insert', shiftKey: true }, false],
+      ['Ctrl+Shift+I', { code: 'KeyI', key: 'I', ctrlKey: true, shiftKey: true }, false],
+      ['Ctrl+Shift+J', { code: 'KeyJ', key: 'J', ctrlKey: true, shiftKey: true }, false],
       // The game's own: the game has them, and the browser does nothing with them.
       ['Backspace', { code: 'Backspace', key: 'Backspace' }, true], ['Tab', { code: 'Tab', key: 'Tab' }, true],
       ['Ctrl+Left', { code: 'ArrowLeft', key: 'ArrowLeft', ctrlKey: true }, true], ['Esc', { code: 'Escape', key: 'Escape' }, true],
@@ -596,7 +675,7 @@ const cases = {
     await page.tap('[data-key="Enter"]');
     await until('a second game', async () => (await record(page)).started === 2 && !(await record(page)).ended);
     await expectMoving(page);
-    assert.strictEqual(await page.$eval('#fullscreen', (b) => b.textContent), 'Full screen', 'the button on a touch screen');
+    assert.strictEqual(await page.$eval('#fullscreen', (b) => b.innerText), 'Full screen', 'the button on a touch screen');
     assert.deepStrictEqual(page.problems, []);
   },
 
@@ -616,18 +695,34 @@ const cases = {
     await expectSaid(page, ['fi:Kelaus nopeus (1 - 10) : 77']);
   },
 
-  // Full screen keeps a small way out of it.
+  // Full screen keeps a small way out of it, and a way to the help: on a phone, each a
+  // finger's size.
   async 'fullscreen-exit'(browser, url) {
-    const page = await open(browser, url);
-    await expectMoving(page);
-    assert.match(await page.$eval('#fullscreen', (b) => b.textContent), /Alt\+Enter/);
-    const leaveShown = () => page.$eval('#leave', (b) => b.getBoundingClientRect().width > 0);
-    assert.strictEqual(await leaveShown(), false, 'a way out of full screen before it');
-    await page.click('#fullscreen');
-    await until('full screen', () => page.evaluate(() => !!document.fullscreenElement), 3000);
-    assert.strictEqual(await leaveShown(), true, 'no way out of full screen');
-    await page.click('#leave');
-    await until('full screen left', () => page.evaluate(() => !document.fullscreenElement), 3000);
+    for (const viewport of [null, { width: 390, height: 844, touch: true }]) {
+      const where = viewport ? 'on a phone' : 'on a desktop';
+      const page = await open(browser, url, null, viewport);
+      await expectMoving(page);
+      if (!viewport) assert.match(await page.$eval('#fullscreen', (b) => b.textContent), /Alt\+Enter/);
+      const box = (which) => page.$eval(which, (b) => { const r = b.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; });
+      assert.strictEqual((await box('#leave'))[2], 0, where + ': a way out of full screen before it');
+      await page.click('#fullscreen');
+      await until('full screen', () => page.evaluate(() => !!document.fullscreenElement), 3000);
+      const size = await page.evaluate(() => [window.innerWidth, window.innerHeight]);
+      for (const which of ['#leave', '#help-button']) {
+        const [x, y, width, height] = await box(which);
+        assert.ok(width > 0 && x >= 0 && y >= 0 && x + width <= size[0] && y + height <= size[1],
+          `${where}: ${which} not on the screen in full screen (${x},${y} ${width}x${height})`);
+        if (viewport) assert.ok(width >= 44 && height >= 44, `${where}: ${which} is ${width}x${height}`);
+      }
+      assert.deepStrictEqual(await page.$$eval('#controls > *', (all) => all.filter((c) => c.getClientRects().length).map((c) => c.id)),
+        ['help-button'], where + ': the controls in full screen');
+      await page.click('#help-button');
+      assert.strictEqual(await page.$eval('#help', (h) => h.open), true, where + ': no help in full screen');
+      await page.keyboard.press('Escape');
+      await page.click('#leave');
+      await until('full screen left', () => page.evaluate(() => !document.fullscreenElement), 3000);
+      await page.close();
+    }
   },
 
   // The help: F1 or the button open it, F1 or Esc close it, and no key of it reaches the game.
@@ -640,7 +735,7 @@ const cases = {
     await page.keyboard.press('Space');
     await expectSaid(page, ['fi:Heittokulma :']);
     assert.strictEqual(await page.$eval('#info', (p) => p.textContent), '', 'the intro\'s word left at the turn');
-    const shown = () => page.$eval('#help', (h) => !h.hidden && h.getBoundingClientRect().height > 0);
+    const shown = () => page.$eval('#help', (h) => h.open && h.getBoundingClientRect().height > 0);
     await page.keyboard.press('F1');
     assert.ok(await shown(), 'F1 opened no help');
     const words = await page.$eval('#help', (h) => h.textContent.replace(/\s+/g, ' '));
@@ -659,9 +754,9 @@ const cases = {
     await expectScreen(page, snap('typed45.png'), 'typed45.png: nothing typed in the help reached the game');
   },
 
-  // For screen readers: the game is an application with a name, described by the help; the
-  // console's English is marked English, each Finnish text is followed by its meaning (unless
-  // the player turns that off), and the pause is said.
+  // For screen readers: the game is an application with a name and a short description that
+  // leads to the help; the console's English is marked English, each Finnish text is followed
+  // by its meaning (unless the player turns that off), and the pause is said.
   async 'screen-reader'(browser, url) {
     const page = await open(browser, url);
     const client = await page.createCDPSession();
@@ -669,7 +764,11 @@ const cases = {
     const game = nodes.find((node) => node.role && node.role.value === 'application');
     assert.ok(game, 'no application in the accessibility tree');
     assert.strictEqual(game.name.value, 'Pelvorin, the game');
-    assert.match(game.description.value, /^How to play .*casting angle\?/);
+    assert.match(game.description.value, /^A fishing game: .* F1 or How to play tells the rest\.$/);
+    assert.ok(game.description.value.length < 200, 'a long description: ' + game.description.value);
+    await page.$eval('#help-link', (link) => link.click());
+    assert.strictEqual(await page.$eval('#help', (h) => h.open), true, 'the description\'s link opened no help');
+    await page.keyboard.press('Escape');
     await toTheTurn(page);
     await expectSaid(page, ['fi:Heittokulma :', 'en:(casting angle?)', 'fi:KALAT : 0', 'en:(fish caught)']);
     await page.keyboard.type('1E39');
@@ -682,8 +781,14 @@ const cases = {
     await page.click('#meanings');
     await page.keyboard.press('Escape');
     await until('the meanings left out', async () => !(await said(page)).some((text) => text.startsWith('en:(')), 3000);
-    // The pause: a badge on the picture, and the word for screen readers.
-    const badge = () => page.$eval('#badge', (b) => b.getBoundingClientRect().width > 0);
+    // The pause: a badge below the picture, never over it, and the word for screen readers.
+    const badge = () => page.evaluate(() => {
+      const info = document.getElementById('info'), box = info.getBoundingClientRect();
+      const picture = document.getElementById('view').getBoundingClientRect();
+      if (box.top < picture.bottom && box.bottom > picture.top && box.left < picture.right && box.right > picture.left)
+        throw new Error('the line below the picture lies over it');
+      return getComputedStyle(info).backgroundColor === 'rgb(255, 255, 85)';
+    });
     assert.strictEqual(await badge(), false, 'a pause badge before the pause');
     await page.keyboard.press('Pause');
     await until('the pause said', async () => (await page.$eval('#news', (p) => p.textContent)) === 'Paused', 3000);
@@ -708,9 +813,14 @@ const cases = {
     await until('the beep', async () => (await record(page)).beeps === 1, 3000);
     await until('the sound suspended', async () => (await record(page)).sound === 'suspended', 3000);
     const renderer = await rendererOf(browser, page);
-    await sleep(1000);
+    const watching = (p) => p.pid === renderer || p.kind === 'gpu-process' || /AudioService/.test(p.kind);
+    // The audio service closes its stream some time after the context is suspended, later on a
+    // busy machine: first a whole second in which the watched processes are quiet (a page that
+    // wakes on every beat never has one), then the ten seconds judged.
+    await until('a quiet second at the prompt', async () =>
+      (await cpuShares(browser, 1000)).filter(watching).every((p) => p.percent <= 0.1), 15000);
     const shares = await cpuShares(browser, 10000);
-    const watched = shares.filter((p) => p.pid === renderer || p.kind === 'gpu-process' || /AudioService/.test(p.kind));
+    const watched = shares.filter(watching);
     assert.ok(watched.some((p) => p.pid === renderer), 'the renderer is gone');
     for (const p of watched)
       assert.ok(p.percent <= 0.1, `${p.kind} ${p.pid}: ${p.percent.toFixed(3)} % of a core waiting at the prompt; all: ` +
@@ -954,8 +1064,9 @@ const cases = {
   },
 
   // A recording opened from a file plays as a demo to the end, and so does the same script from
-  // a #replay= link, to the same picture: pelvorin-replay's last. A key ends a demo, and Play
-  // again then starts a real game.
+  // a #replay= link, to the same picture: pelvorin-replay's last. At its end the page says the
+  // demo is over, and any key plays a real game. A key stops a demo under way, and Play again
+  // then starts a real game.
   async demo(browser, url) {
     const script = path.join(windowScripts, 'play.replay');
     const final = replay(script)('final.png');
@@ -967,20 +1078,31 @@ const cases = {
     assert.match(await page.$eval('#info', (p) => p.textContent), /A demo: any key/);
     await expectScreen(page, final, 'the demo\'s end, from the file');
     assert.strictEqual((await record(page)).ended, false, 'the demo ended by itself');
+    const over = 'The demo is over: any key plays';
+    await until('the demo said to be over', () => page.$eval('#info', (p) => p.textContent), 5000);
+    assert.strictEqual(await page.$eval('#info', (p) => p.textContent), over);
+    assert.strictEqual((await record(page)).announced.filter((text) => text.includes(over)).length, 1, 'the end not said once');
     await page.keyboard.press('x');
-    await until('the page to offer a game', async () => (await record(page)).ended, 5000);
-    await page.keyboard.press('Enter');
-    await until('a real game', async () => { const r = await record(page); return !r.ended && !r.demo; }, 5000);
+    await until('a real game', async () => { const r = await record(page); return r.started === 3 && !r.demo; }, 5000);
     await toTheTurn(page);
 
     const code = zlib.deflateRawSync(fs.readFileSync(script)).toString('base64url');
     const linked = await open(browser, url + '#replay=' + code);
     await until('the linked demo', async () => (await record(linked)).demo, 5000);
     await expectScreen(linked, final, 'the demo\'s end, from the link');
+    // The same in the standard base64 alphabet, padded, its + / and = percent-encoded as a mailer
+    // leaves them: a comment line added until the code has all three.
+    let standard = '';
+    for (let comment = ''; !/\+.*\/|\/.*\+/.test(standard) || !standard.endsWith('='); comment += '#')
+      standard = zlib.deflateRawSync(Buffer.concat([fs.readFileSync(script), Buffer.from(comment + '\n')])).toString('base64');
+    const encoded = encodeURIComponent(standard);
+    assert.ok(encoded.includes('%2B') && encoded.includes('%2F') && encoded.includes('%3D'), encoded);
+    const percent = await open(browser, url + '#replay=' + encoded);
+    await until('the demo from a percent-encoded link', async () => (await record(percent)).demo, 5000);
+    await expectScreen(percent, final, 'the demo\'s end, from a percent-encoded standard base64 link');
     // Dropped on the page, a long recording plays until a key.
-    // The page goes on with the game of the first, at its prompt.
     const long = await open(browser, url);
-    await expectSaid(long, ['fi:Heittokulma :']);
+    await expectMoving(long);
     await long.evaluate(() => {
       const data = new DataTransfer();
       data.items.add(new File(['idle 100000\n'], 'long.replay'));
@@ -988,9 +1110,12 @@ const cases = {
     });
     await until('the dropped demo', async () => (await record(long)).demo, 5000);
     await expectMoving(long);
+    assert.match(await long.$eval('#info', (p) => p.textContent), /A demo: any key/);
     await long.keyboard.press('Space');
     await until('the demo stopped by the key', async () => (await record(long)).ended, 3000);
-    for (const p of [page, linked, long]) assert.deepStrictEqual(p.problems, []);
+    await long.keyboard.press('Enter');
+    await until('a real game after the stopped demo', async () => { const r = await record(long); return !r.ended && !r.demo; }, 3000);
+    for (const p of [page, linked, percent, long]) assert.deepStrictEqual(p.problems, []);
   },
 
   // The game is kept: reloaded at the reeling prompt with a speed half typed, the page shows the
@@ -1031,8 +1156,10 @@ const cases = {
       'the link holds another script than the kept game');
     await page.click('#recordings summary');
 
+    await page.click('#recordings summary');
     await page.click('#new-game');
     await until('a new game', async () => (await record(page)).started === 2, 5000);
+    assert.strictEqual(await page.$eval('#recordings', (d) => d.open), false, 'the panel stayed open');
     await expectMoving(page);
     await expectSaid(page, ['fi:ZORViK GaMeS']);
     assert.doesNotMatch(await keptNow(), /^key/m, 'the new game kept the old one\'s keys');
@@ -1059,9 +1186,9 @@ const cases = {
     await page.evaluate((text) => localStorage.setItem('pelvorin.game', text), full);
     await page.reload();
     await expectSaid(page, ['fi:Heittokulma :']);
-    await page.keyboard.type('45');
+    await page.keyboard.type('4');
     await until('the page to say the kept game is full', async () =>
-      /The game goes on where it was left\..* The recording is full \(1 MiB\): the rest of this game is not kept\.$/.test(await page.$eval('#line', (p) => p.textContent)), 3000);
+      /The recording is full \(1 MiB\): the rest of this game is not kept\./.test(await page.$eval('#line', (p) => p.textContent)), 3000);
     assert.strictEqual(await keptNow(), full, 'the full game grew');
     assert.deepStrictEqual(page.problems, []);
   },
@@ -1072,6 +1199,10 @@ const cases = {
     const cases = [
       { what: 'bytes that are no script', file: Buffer.from([0, 1, 2, 0xff, 0xfe, 10, 0x80, 0x81]), line: /cannot be played: line 1: / },
       { what: 'a command of no script', file: Buffer.from('key Enter\nfish 12\n'), line: /cannot be played: line 2: / },
+      // Shown as the desktop shows it, not as U+FFFD.
+      { what: 'broken UTF-8', file: Buffer.from('key Enter\ntype caf\xe9\n', 'latin1'), line: /cannot be played: line 2: cannot type "\\xe9"/ },
+      { what: 'a link of broken UTF-8', link: zlib.deflateRawSync(Buffer.from('key Enter\ntype caf\xe9\n', 'latin1')).toString('base64url'),
+        line: /linked recording cannot be played: line 2: cannot type "\\xe9"/ },
       { what: 'a file too long', file: Buffer.alloc((1 << 20) + 1, 'k'), line: /longer than 1048576 bytes/ },
       { what: 'a link that is no recording', link: '%%%not-base64', line: /linked recording cannot be played: it is not one/ },
       { what: 'a link that is not deflated', link: Buffer.from('key Enter').toString('base64url'), line: /linked recording cannot be played: it is not one/ },
@@ -1102,6 +1233,368 @@ const cases = {
       assert.deepStrictEqual(page.problems, [], c.what);
       await page.close();
     }
+  },
+
+  // A returning visitor gets a new build: a host's files three days old (fresh for days to the
+  // browser's own cache, as a host without Cache-Control leaves them), visited once; then a
+  // second build served in their place. Within two reloads the second build runs, from a cache
+  // that holds its files and not the first's.
+  async 'new-build'(browser) {
+    const worker = fs.readFileSync(path.join(buildWeb, 'sw.js'), 'utf8');
+    const files = JSON.parse(/const files = (\[.*\]);/.exec(worker)[1]).filter((file) => file !== './');
+    const build = (name, change) => {
+      const folder = path.join(work, name);
+      fs.rmSync(folder, { recursive: true, force: true });
+      fs.mkdirSync(folder, { recursive: true });
+      for (const file of files) fs.copyFileSync(path.join(buildWeb, file), path.join(folder, file));
+      if (change) change(folder);
+      childProcess.execFileSync(process.execPath, [path.join(pageSource, 'stamp.js'), folder, path.join(pageSource, 'sw.js'),
+        path.join(folder, 'sw.js'), ...files]);
+      return folder;
+    };
+    const first = build('first-build');
+    const old = new Date(Date.now() - 3 * 24 * 3600 * 1000);
+    for (const file of [...files, 'sw.js']) fs.utimesSync(path.join(first, file), old, old);
+    const second = build('second-build', (folder) => {
+      fs.appendFileSync(path.join(folder, 'page.js'), '\nwindow.pelvorinBuild = "second";\n');
+      fs.appendFileSync(path.join(folder, 'index.html'), '<!-- the second build -->\n');
+    });
+    const host = await staticHost(first);
+    try {
+      const page = await open(browser, host.url);
+      await until('the worker in charge', () => page.evaluate(() => !!navigator.serviceWorker.controller), 10000);
+      await expectMoving(page);
+      host.folder = second;
+      const secondCache = 'pelvorin-' + /const version = '([0-9a-f]{16})'/.exec(fs.readFileSync(path.join(second, 'sw.js'), 'utf8'))[1];
+      let reloads = 0;
+      for (; reloads < 2; ++reloads) {
+        await page.reload();
+        await expectMoving(page);
+        if (await page.evaluate(() => window.pelvorinBuild === 'second')) break;
+        // The second build's worker in charge: its cache alone is left.
+        await until('the second build\'s worker', async () =>
+          JSON.stringify(await page.evaluate(() => caches.keys())) === JSON.stringify([secondCache]), 10000).catch(() => {});
+      }
+      assert.ok(reloads < 2, 'the first build still runs after two reloads');
+      const kept = await page.evaluate(async (name) => {
+        const cache = await caches.open(name);
+        return { page: await (await cache.match('page.js')).text(), html: await (await cache.match('./')).text(),
+          caches: await caches.keys() };
+      }, secondCache);
+      assert.ok(kept.page.includes('pelvorinBuild = "second"'), 'the second build\'s cache holds the first\'s page.js');
+      assert.ok(kept.html.includes('the second build'), 'the second build\'s cache holds the first\'s index.html');
+      assert.deepStrictEqual(kept.caches, [secondCache], 'the first build\'s cache stayed');
+      console.log(`the second build runs after ${reloads + 1} reload(s)`);
+      assert.deepStrictEqual(page.problems, []);
+    } finally {
+      host.stop();
+    }
+  },
+
+  // A link to a recording opened in the tab that shows the page plays it, as it plays opened
+  // afresh: to pelvorin-replay's last picture; a link that is no recording says why, and a link
+  // of another kind is left alone.
+  async 'same-tab-link'(browser, url) {
+    const script = path.join(windowScripts, 'play.replay');
+    const final = replay(script)('final.png');
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    await page.evaluate(() => { location.hash = '#somewhere'; });
+    await sleep(300);
+    assert.strictEqual((await record(page)).demo, false, 'a link of another kind played something');
+    const code = zlib.deflateRawSync(fs.readFileSync(script)).toString('base64url');
+    await page.evaluate((code) => { location.hash = '#replay=' + code; }, code);
+    await until('the linked demo', async () => (await record(page)).demo, 5000);
+    await expectScreen(page, final, 'the demo\'s end, from the link in the open tab');
+    await page.evaluate(() => { location.hash = '#replay=%%%not-base64'; });
+    await until('a line for a link that is no recording', () => page.$eval('#line', (p) =>
+      /linked recording cannot be played: it is not one/.test(p.textContent)), 5000);
+    assert.strictEqual((await record(page)).started, 2, 'the bad link stopped the demo or started more');
+    assert.deepStrictEqual(page.problems, []);
+  },
+
+  // Every screen: each control on it and none off it, no sideways scrolling, on a touch
+  // screen each control (a checkbox with its label) at least 44x44 CSS pixels, also in the
+  // open panels and once the game has stopped (with Play again), the picture as large as its
+  // stage allows, and the layout shifting by no more than 0.01 over the first 3 s.
+  async viewports(browser, url) {
+    const screens = [[360, 640, true], [390, 844, true], [640, 360, true], [844, 390, true], [768, 1024, true],
+      [1280, 720, false], [1920, 1080, false]];
+    const table = [], faults = [];
+    for (const [width, height, touch] of screens) {
+      const page = await open(browser, url, () => {
+        window.pelvorinShift = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) if (entry.startTime < 3000) window.pelvorinShift += entry.value;
+        }).observe({ type: 'layout-shift', buffered: true });
+      }, { width, height, touch });
+      const measure = (which) => page.evaluate((which) => {
+        return [...document.querySelectorAll(which)].filter((c) => c.getClientRects().length && getComputedStyle(c).visibility !== 'hidden')
+          .map((c) => {
+            const r = (c.id === 'meanings' ? c.closest('label') : c).getBoundingClientRect();
+            return { name: c.id || c.dataset.key || c.textContent.trim(), x: r.x, y: r.y, width: r.width, height: r.height };
+          });
+      }, which);
+      await sleep(3000);
+      const seen = await measure('#controls > button, #recordings summary, .pad button');
+      await page.click('#recordings summary');
+      seen.push(...await measure('#recordings .over button'));
+      await page.click('#recordings summary');
+      await page.click('#help-button');
+      seen.push(...await measure('#help button'));
+      // The checkbox at the end of the help's text, scrolled to.
+      await page.$eval('#help .body', (body) => { body.scrollTop = body.scrollHeight; });
+      seen.push(...await measure('#meanings'));
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Space');
+      await expectSaid(page, ['fi:Heittokulma :']);
+      await ctrlPress(page, 'b', true);
+      await expectSaid(page, ['en:Hit any key to return to system']);
+      await page.keyboard.press('x');
+      await until('the offer of a new game', async () => (await record(page)).ended);
+      const stopped = await measure('#controls > button, #recordings summary, .pad button');
+      if (!stopped.some((c) => c.name === 'again')) faults.push(`${width}x${height}: no Play again`);
+      seen.push(...stopped);
+      const facts = await page.evaluate(() => {
+        const view = document.getElementById('view').getBoundingClientRect(), stage = document.getElementById('stage');
+        return { shift: window.pelvorinShift, scrollWidth: document.documentElement.scrollWidth,
+          picture: [view.width, view.height], stage: [stage.clientWidth, stage.clientHeight] };
+      });
+      const where = `${width}x${height}${touch ? ' touch' : ''}`;
+      const smallest = seen.reduce((least, c) => Math.min(least, c.width, c.height), Infinity);
+      for (const c of seen) {
+        if (c.x < 0 || c.y < 0 || c.x + c.width > width + 0.5 || c.y + c.height > height + 0.5)
+          faults.push(`${where}: ${c.name} off the screen at ${c.x},${c.y} ${c.width}x${c.height}`);
+        if (touch && (c.width < 44 || c.height < 44)) faults.push(`${where}: ${c.name} is ${c.width}x${c.height}`);
+      }
+      if (facts.scrollWidth > width) faults.push(`${where}: the page scrolls sideways (${facts.scrollWidth})`);
+      if (facts.shift > 0.01) faults.push(`${where}: the layout shifted by ${facts.shift.toFixed(4)}`);
+      const [w, h] = facts.picture, [sw, sh] = facts.stage;
+      if (!(Math.abs(w - sw) <= 1 || Math.abs(h - sh) <= 1) || w > sw + 1 || h > sh + 1)
+        faults.push(`${where}: the picture ${w}x${h} does not fill its stage ${sw}x${sh}`);
+      table.push({ screen: where, controls: seen.length, smallest: Math.round(smallest), picture: `${Math.round(w)}x${Math.round(h)}`,
+        shift: facts.shift.toFixed(4) });
+      assert.deepStrictEqual(page.problems, []);
+      await page.close();
+    }
+    console.table(table);
+    assert.deepStrictEqual(faults, []);
+  },
+
+  // Under a browser's device mode the browser reports the stage's device pixels as CSS pixels;
+  // under a forced ratio it reports them true. Either way the picture is the stage's largest
+  // 4:3 box and is drawn at its device pixels.
+  async 'pixel-ratios'(browser, url) {
+    const check = async (page, what, ratio) => {
+      await expectMoving(page);
+      const seen = await page.evaluate(() => {
+        const view = document.getElementById('view'), box = view.getBoundingClientRect(), stage = document.getElementById('stage');
+        return { width: view.width, css: [box.width, box.height], stage: [stage.clientWidth, stage.clientHeight],
+          ratio: window.devicePixelRatio };
+      });
+      assert.strictEqual(seen.ratio, ratio, what + ': the ratio');
+      const [sw, sh] = seen.stage, wanted = Math.min(sw, sh * 4 / 3);
+      assert.ok(Math.abs(seen.css[0] - wanted) <= 1 && Math.abs(seen.css[1] - wanted * 3 / 4) <= 1,
+        `${what}: the picture is ${seen.css.join('x')} in a stage of ${sw}x${sh}`);
+      // Blown up by the largest whole multiple of the frame's 320 that the device pixels hold.
+      assert.strictEqual(seen.width, 320 * Math.floor(seen.css[0] * ratio / 320), `${what}: drawn ${seen.width} wide`);
+    };
+    for (const [width, height, ratio, touch] of [[844, 390, 3, true], [1280, 800, 2, false], [390, 844, 2, true]]) {
+      const page = await open(browser, url, null, { width, height, touch, ratio });
+      await check(page, `${width}x${height} at an emulated ${ratio}`, ratio);
+      await page.close();
+    }
+    const forced = await launch(['--force-device-scale-factor=2']);
+    try {
+      const page = await forced.newPage();
+      await page.setViewport(null);
+      await page.goto(url);
+      await check(page, 'a forced 2', 2);
+    } finally {
+      await forced.close();
+    }
+  },
+
+  // The help is a modal dialog: Tab goes round inside it, Close stays on the screen however
+  // long the text, Esc and F1 close it, and the keys are the game's again.
+  async dialog(browser, url) {
+    for (const [width, height, touch] of [[1280, 960, false], [390, 844, true]]) {
+      const where = `${width}x${height}`;
+      const page = await open(browser, url, null, { width, height, touch });
+      await toTheTurn(page);
+      for (const close of ['Escape', 'F1']) {
+        if (touch) await page.tap('#help-button'); else await page.keyboard.press('F1');
+        assert.strictEqual(await page.$eval('#help', (h) => h.matches(':modal')), true, where + ': the help is not modal');
+        for (let tab = 0; tab < 15; ++tab) {
+          await page.keyboard.press('Tab', tab % 4 === 3 ? {} : undefined);
+          const inside = await page.evaluate(() => document.getElementById('help').contains(document.activeElement));
+          assert.ok(inside, `${where}: Tab ${tab + 1} left the help`);
+        }
+        const closeBox = await page.$eval('#help-close', (b) => { const r = b.getBoundingClientRect(); return [r.x, r.y, r.right, r.bottom]; });
+        assert.ok(closeBox[0] >= 0 && closeBox[1] >= 0 && closeBox[2] <= width && closeBox[3] <= height,
+          `${where}: Close is at ${closeBox.join(',')}`);
+        // Scrolled to its end, Close is still on the screen.
+        await page.$eval('#help .body', (b) => { b.scrollTop = b.scrollHeight; });
+        const scrolled = await page.$eval('#help-close', (b) => b.getBoundingClientRect().y);
+        assert.ok(scrolled >= 0 && scrolled < height, `${where}: Close scrolled away, to ${scrolled}`);
+        await page.keyboard.press(close);
+        assert.strictEqual(await page.$eval('#help', (h) => h.open), false, `${where}: ${close} left the help open`);
+        assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'stage', `${where}: the keys not back with the game`);
+      }
+      await page.keyboard.type('4');
+      await expectSaid(page, ['fi:Heittokulma : 4']);
+      await page.close();
+    }
+  },
+
+  // What a screen reader hears: the intro's word once, with its credits; a line typed at once
+  // said once as it then stands, not the row again at each key; and slow typing said once it
+  // pauses.
+  async 'said-once'(browser, url) {
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    const begin = 'Press any key (or tap the picture) to begin';
+    const announced = async () => (await record(page)).announced;
+    assert.strictEqual((await announced()).filter((text) => text.includes(begin)).length, 1, 'the intro\'s word not said once');
+    const before = (await announced()).length;
+    await page.evaluate(() => {
+      for (const key of ['4', '5'])
+        for (const type of ['keydown', 'keyup'])
+          window.dispatchEvent(new KeyboardEvent(type, { code: 'Digit' + key, key, bubbles: true, cancelable: true }));
+    });
+    await until('"Heittokulma : 45" said', () => page.$eval('#said', (p) => p.textContent.includes('Heittokulma : 45')), 5000);
+    await sleep(1000);
+    assert.deepStrictEqual((await announced()).slice(before), ['Heittokulma : 45 (casting angle?)']);
+    assert.deepStrictEqual(await page.$$eval('#said span', (spans) => spans.map((s) => s.lang + ':' + s.textContent.trim())),
+      ['fi:Heittokulma : 45', 'en:(casting angle?)']);
+    await page.keyboard.press('Escape');
+    const typing = (await announced()).length;
+    for (const key of '123') {
+      await page.keyboard.press(key);
+      await sleep(100);
+    }
+    await until('the typed line said', async () => (await announced()).length > typing, 3000);
+    await sleep(1000);
+    assert.deepStrictEqual((await announced()).slice(typing), ['Heittokulma : 123 (casting angle?)'], 'slow typing said');
+    // A row the game prints is said at once, with the line as it was typed if that was not said.
+    await page.keyboard.press('Escape');
+    await page.keyboard.type('90');
+    await expectSaid(page, ['fi:Heittokulma : 90']);  // read from the screen, and not said yet
+    await page.keyboard.press('Enter');
+    await until('the result said', async () => /HITTO/.test((await announced()).at(-1)), 3000);
+    assert.match((await announced()).at(-1), /^Heittokulma : 90 \(casting angle\?\)HITTO\.\.\. Meni ohi/);
+    assert.strictEqual((await announced()).length, typing + 2, 'the line said before the result too');
+  },
+
+  // Notes go: one over the picture leaves at the next key, or by itself after a few seconds.
+  async 'notes-go'(browser, url) {
+    await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    const line = () => page.$eval('#line', (p) => p.textContent);
+    const copied = /The link to this game is copied/;
+    await page.click('#recordings summary');
+    await page.click('#copy-link');
+    await until('the note', async () => copied.test(await line()), 3000);
+    await page.keyboard.press('4');
+    await until('the note gone at a key', async () => !copied.test(await line()), 1000);
+    await page.click('#copy-link');
+    await sleep(500);
+    assert.strictEqual(await line(), '', 'the same note came back');
+    await page.evaluate(() => { location.hash = '#replay=%%%'; });
+    await until('another note', async () => /cannot be played/.test(await line()), 3000);
+    const shownAt = Date.now();
+    await until('the note gone by itself', async () => (await line()) === '', 10000);
+    const lasted = Date.now() - shownAt;
+    assert.ok(lasted > 3000 && lasted < 9000, `the note stayed ${lasted} ms`);
+  },
+
+  // Lighthouse's audits of the page, on a phone as it runs them: accessibility, best practices
+  // and what search engines need all in full.
+  async lighthouse(browser, url) {
+    const audited = await launch([], true);
+    try {
+      const port = Number(new URL(audited.wsEndpoint()).port);
+      const { default: lighthouse } = await import('lighthouse');
+      const result = await lighthouse(url, { port, output: 'json', logLevel: 'error' });
+      const categories = result.lhr.categories;
+      const scores = Object.fromEntries(Object.entries(categories).map(([name, c]) => [name, Math.round(c.score * 100)]));
+      const said = `Lighthouse ${result.lhr.lighthouseVersion} (a phone): ` +
+        Object.entries(scores).map(([name, score]) => `${name} ${score}`).join(', ');
+      console.log(said);
+      fs.writeFileSync(path.join(work, 'scores.txt'), said + '\n');
+      const failed = [];
+      for (const name of ['accessibility', 'best-practices', 'seo'])
+        for (const ref of categories[name].auditRefs) {
+          const audit = result.lhr.audits[ref.id];
+          if (ref.weight > 0 && audit.score !== null && audit.score < 1) failed.push(`${name}: ${ref.id} (${audit.title})`);
+        }
+      for (const ref of categories.performance.auditRefs) {
+        const audit = result.lhr.audits[ref.id];
+        if (audit.numericValue !== undefined && ref.weight > 0) console.log(`  ${ref.id}: ${audit.displayValue} (${Math.round(audit.score * 100)})`);
+      }
+      assert.deepStrictEqual(failed, []);
+      for (const name of ['accessibility', 'best-practices', 'seo']) assert.strictEqual(scores[name], 100, name);
+    } finally {
+      await audited.close();
+    }
+  },
+
+  // axe-core finds nothing at the intro, at a prompt, or with the help open.
+  async axe(browser, url) {
+    const page = await open(browser, url);
+    const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+    const audit = async (where) => {
+      if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(source);
+      const found = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+      console.log(`axe ${await page.evaluate(() => window.axe.version)}, ${where}: ${found.length} violations`);
+      return found.map((text) => where + ': ' + text);
+    };
+    await expectMoving(page);
+    const found = await audit('the intro');
+    await page.keyboard.press('Space');
+    await expectSaid(page, ['fi:Heittokulma :']);
+    found.push(...await audit('the prompt'));
+    await page.keyboard.press('F1');
+    found.push(...await audit('the help'));
+    fs.writeFileSync(path.join(work, 'scores.txt'), `axe-core ${await page.evaluate(() => window.axe.version)}: ` +
+      `${found.length} violations at the intro, at a prompt and with the help open\n`);
+    assert.deepStrictEqual(found, []);
+  },
+
+  // A 1.9 MB link that unpacks to 1.4 GiB is refused as soon as it passes the script limit:
+  // the renderer's peak (VmHWM, from /proc) stays within 64 MB of its peak with the same link
+  // spoilt by its last character, refused before anything is unpacked: the page's own with a
+  // link that long. Each in a tab of its own, the control first.
+  async 'link-bomb'(browser, url) {
+    const deflate = zlib.createDeflateRaw({ level: 9 }), packed = [];
+    deflate.on('data', (data) => packed.push(data));
+    const mebibyte = Buffer.alloc(1 << 20, 'k');
+    for (let i = 0; i < 1434; ++i) if (!deflate.write(mebibyte)) await new Promise((resolve) => deflate.once('drain', resolve));
+    deflate.end();
+    await new Promise((resolve) => deflate.once('end', resolve));
+    const bomb = Buffer.concat(packed).toString('base64url');
+    const peaks = {};
+    for (const [what, link, line] of [
+      ['the spoilt link', bomb.slice(0, -1) + '!', /it is not one/],
+      ['the bomb', bomb, /unpacks to more than 1048576 bytes/]]) {
+      const page = await open(browser, url + '#replay=' + link);
+      await until('the line for ' + what, async () => line.test(await page.$eval('#line', (p) => p.textContent)), 20000);
+      await until(what + ': a game', async () => (await record(page)).framesShown > 0, 5000);
+      // The busy wait that finds the renderer may be starved of the processor on a busy machine.
+      let renderer = null;
+      for (let tries = 1; renderer === null; ++tries)
+        renderer = await rendererOf(browser, page).catch((error) => { if (tries === 5) throw error; return null; });
+      const status = fs.readFileSync(`/proc/${renderer}/status`, 'utf8');
+      peaks[what] = Number(/^VmHWM:\s+(\d+) kB/m.exec(status)[1]) * 1024;
+      assert.deepStrictEqual(page.problems, [], what);
+      await page.close();
+    }
+    const above = peaks['the bomb'] - peaks['the spoilt link'];
+    console.log(`a link of ${bomb.length} bytes: the renderer's peak ${(peaks['the bomb'] / 2 ** 20).toFixed(1)} MiB, ` +
+      `${(above / 2 ** 20).toFixed(1)} MiB above the page's own (${(peaks['the spoilt link'] / 2 ** 20).toFixed(1)} MiB)`);
+    assert.ok(above < 64 * 2 ** 20, `the renderer's peak rose ${(above / 2 ** 20).toFixed(1)} MiB refusing the bomb`);
   },
 
   // Without WebAssembly: one clear line, not a blank page.

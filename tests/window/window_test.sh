@@ -5,8 +5,9 @@
 #
 # Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, destroyed,
 # display-lost, read-only-home, signal, alternative-break, identity, no-display, record-and-play,
-# paced, record-and-play-refused, options, settings, filters, layouts, wake-ups, desktops, wayland,
-# screenshot, continue, continue-refused.
+# paced, record-and-play-refused, options, settings, settings-kept, filters, layouts, wake-ups,
+# desktops, wayland, screenshot, record-full-disk, title-state, fullscreen-no-wm,
+# continue, continue-refused.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
@@ -31,19 +32,28 @@ xvfb_pid="" game_pid=""
 helpers=" "
 # A folder of the case's outside the build's, where one is made; removed at the end.
 outside=""
+# A short folder of the case's for runtime folders and their sockets: a socket's path must fit
+# in 108 bytes, and the build's folder may lie deep in a checkout anywhere.
+short=$(mktemp -d /tmp/pelvorin-window.XXXXXX) || exit 1
+# A small file system the case mounted itself; unmounted at the end, once nothing of the
+# case's has a file open there.
+mounted=""
 cleanup() {
     local pids
     [ -z "$outside" ] || rm -rf "$outside"
     pids=$(marked)
-    [ -n "$pids" ] || return 0
-    kill $pids 2>/dev/null
-    for _ in $(seq 20); do
-        [ -z "$(marked)" ] && break
-        sleep 0.05
-    done
-    pids=$(marked)
-    [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
-    wait 2>/dev/null
+    if [ -n "$pids" ]; then
+        kill $pids 2>/dev/null
+        for _ in $(seq 20); do
+            [ -z "$(marked)" ] && break
+            sleep 0.05
+        done
+        pids=$(marked)
+        [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+        wait 2>/dev/null
+    fi
+    rm -rf "$short"
+    [ -z "$mounted" ] || { umount "$mounted" && rmdir "$mounted"; }
     return 0
 }
 trap cleanup EXIT
@@ -94,7 +104,7 @@ start_game() {
     env "${without[@]}" "$mark" "${settings[@]}" \
         "${game_runner[@]}" "$game" "${game_options[@]}" "${options[@]}" >"$work/stdout" 2>"$work/stderr" &
     game_pid=$!
-    window=$("$xprobe" window Pelvorin 10000) || fail "no window"
+    window=$("$xprobe" window "Pelvorin*" 10000) || fail "no window"
     # Without a window manager the keyboard goes where the focus is put.
     xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 }
@@ -146,16 +156,21 @@ expect_made_smaller() {
 }
 
 # Standard error names the settings file on every line: a line each for the first five bad
-# lines of the file, and one more that counts the rest.
+# lines of the file, one more that counts the rest, and, the file being no text, a last one
+# that says it will not be written over.
 expect_garbage_named() {
     local lines
-    lines=$(wc -l <"$work/stderr")
-    [ "$lines" -ge 1 ] && [ "$lines" -le 6 ] || fail "$1: $lines lines on standard error"
-    head -n5 "$work/stderr" | grep -vq "^pelvorin: $file: line [0-9]*: " && fail "$1: $(cat "$work/stderr")"
-    [ "$lines" -le 5 ] || tail -n1 "$work/stderr" | grep -q "^pelvorin: $file: and [0-9]* more bad lines*$" ||
+    tail -n1 "$work/stderr" | grep -qxF "pelvorin: $file holds bytes that are not text; $not_kept" ||
         fail "$1: the last line is $(tail -n1 "$work/stderr")"
+    lines=$(($(wc -l <"$work/stderr") - 1))
+    [ "$lines" -ge 1 ] && [ "$lines" -le 6 ] || fail "$1: $lines bad lines named on standard error"
+    head -n "$lines" "$work/stderr" | head -n5 | grep -vq "^pelvorin: $file: line [0-9]*: " && fail "$1: $(cat "$work/stderr")"
+    [ "$lines" -le 5 ] || sed -n "${lines}p" "$work/stderr" | grep -q "^pelvorin: $file: and [0-9]* more bad lines*$" ||
+        fail "$1: the line after the bad lines is $(sed -n "${lines}p" "$work/stderr")"
     return 0
 }
+# What a settings file the game may not write over is told with, once.
+not_kept="changes to the settings will not be kept this time"
 
 # Waits for the game to end; its exit status in $status.
 wait_exit() {
@@ -219,6 +234,36 @@ run_replay() {
 expect_break() {
     "$xprobe" match-top "$window" "$work/break.png" $((20 * 16)) 10000 "$work/seen-break.ppm" ||
         fail "the window does not show the break"
+}
+
+# From the angle prompt, whatever it showed: a miss, drawn anew, then the stop and a clean end.
+miss_and_stop() {
+    xdotool type 90
+    xdotool key Return
+    expect_screen miss.png
+    xdotool key ctrl+Pause
+    expect_alive 0.5
+    press_to_leave
+    expect_clean_end
+}
+
+# Where the tests run as root, whom no permissions stop, the game is played by the user nobody.
+# That user must reach the game and the files of the case, and the build may lie in a folder
+# only its owner can enter (a checkout in a folder of mktemp -d's): both go to one of the case's
+# own that anybody may enter. That folder (the case's $work otherwise) in $place.
+play_as_another_user() {
+    place=$work
+    [ "$(id -u)" -eq 0 ] || return 0
+    command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 || { echo "no setpriv or no user nobody: skipped"; exit 77; }
+    outside=$(mktemp -d)
+    chmod 755 "$outside"
+    cp "$game" "$outside/pelvorin"
+    game=$outside/pelvorin place=$outside
+    game_runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    # The games it keeps go where that user may write.
+    mkdir -p "$outside/state" && chown nobody "$outside/state"
+    export XDG_STATE_HOME=$outside/state
+    games=$XDG_STATE_HOME/pelvorin/games
 }
 
 # Brings the running game to one of the places where it waits, and makes sure it is there.
@@ -607,6 +652,8 @@ record-and-play-refused)
     # (its bytes and its time) and a new one is not made.
     printf 'key Enter\ntype 45   # a comment\nkey Ctrl+Foo\n' >"$work/bad.replay"
     printf '# an older game\nkey Space\ntype 45\n' >"$work/old.replay"
+    # A pipe nobody reads, which an open for writing would wait on for ever.
+    mkfifo "$work/fifo.replay"
     touch -d '2001-02-03 04:05:06' "$work/old.replay"
     cp -p "$work/old.replay" "$work/old.before"
     while read -r want says options; do
@@ -620,6 +667,8 @@ record-and-play-refused)
     done <<EOF
 1 cannot_write_the_recording_$work/no-such-folder/game.replay:_ --record $work/no-such-folder/game.replay
 1 cannot_write_the_recording_$work:_Is_a_directory --record $work
+1 cannot_write_the_recording_$work/fifo.replay:_it_is_not_a_file --record $work/fifo.replay
+1 cannot_write_the_recording_/dev/null:_it_is_not_a_file --record /dev/null
 1 cannot_open_the_game's_window:_ --record $work/old.replay
 1 cannot_open_the_game's_window:_ --record $work/game.replay
 2 $work/bad.replay:_line_3:_unknown_key_name_"Ctrl+Foo" --play $work/bad.replay
@@ -829,18 +878,7 @@ read-only-home)
     # so; the game cannot be kept there, and says that once. Played by another user where the tests run as root, whom no permissions stop.
     run_replay play.replay
     start_x
-    place=$work
-    if [ "$(id -u)" -eq 0 ]; then
-        command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 || { echo "no setpriv or no user nobody: skipped"; exit 77; }
-        # The other user must reach the game and the home, and the build may lie in a folder
-        # only its owner can enter (a checkout in a folder of mktemp -d's): both go to one of
-        # the case's own that anybody may enter.
-        outside=$(mktemp -d)
-        chmod 755 "$outside"
-        cp "$game" "$outside/pelvorin"
-        game=$outside/pelvorin place=$outside
-        game_runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
-    fi
+    play_as_another_user
     mkdir -p "$place/home/.config" "$place/runtime"
     chmod 555 "$place/home/.config" "$place/home"
     chmod 500 "$place/runtime"
@@ -913,8 +951,13 @@ no-display)
     # A display nobody serves: no socket and no lock file for its number.
     number=4000
     while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-    # A desktop session's runtime folder with no Wayland compositor in it.
-    mkdir -m 700 "$work/runtime"
+    # A desktop session's runtime folder with no Wayland compositor in it, and one whose
+    # socket's path would be too long: 120 characters.
+    mkdir -m 700 "$short/runtime"
+    long=$short/runtime/deep
+    while [ ${#long} -lt 120 ]; do long+=x; done
+    long=${long:0:120}
+    mkdir -m 700 "$long"
     # Each: DISPLAY ("unset", "empty" or its value), what the line must name, and the rest of
     # the game's environment: no Wayland display and no runtime folder unless given here.
     while read -r display names extra; do
@@ -930,16 +973,19 @@ no-display)
         line=$(cat "$work/stderr")
         [[ $line == "pelvorin: cannot open the game's window: "* ]] || fail "$what: the line does not say what failed"
         [[ $line == *"$names"* ]] || fail "$what: the line does not name $names: $line"
+        # In the game's words, not in SDL's list of the drivers it tried.
+        [[ $line == *"not available"* ]] && fail "$what: SDL's words: $line"
         [ -s "$work/stdout" ] && fail "$what: output on standard output"
         [ "$took" -lt 1000 ] || fail "$what: took $took ms to give up"
         expect_nothing_left
         echo "$what: $line ($took ms)"
     done <<EOF
 unset DISPLAY
-unset DISPLAY XDG_RUNTIME_DIR=$work/runtime
+unset DISPLAY XDG_RUNTIME_DIR=$short/runtime
+unset socket XDG_RUNTIME_DIR=$long
 unset wayland-0 WAYLAND_DISPLAY=wayland-0
-unset wayland-0 WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$work/runtime
-unset $work/runtime/wayland-0 WAYLAND_DISPLAY=$work/runtime/wayland-0
+unset wayland-0 WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$short/runtime
+unset $short/runtime/wayland-0 WAYLAND_DISPLAY=$short/runtime/wayland-0
 empty DISPLAY WAYLAND_DISPLAY=
 :$number :$number
 nonsense nonsense
@@ -975,6 +1021,9 @@ options)
 --no-sound=yes|option '--no-sound' takes no value
 --filter blur|--filter takes nearest, sharp or smooth, not 'blur'
 lake|unexpected argument 'lake'
+--f|'--f' is ambiguous: --filter, --fullscreen
+--scale=2 --sc 1|option '--scale' is given twice
+--fullscreen --window|--fullscreen and --window cannot be given together
 CASES
     # Good options without a display: the game says only that it has no window.
     run_alone --fullscreen --scale 2 --no-sound --filter nearest --whole-sizes
@@ -1001,7 +1050,6 @@ CASES
     done <<'CASES'
 1280x960
 640x480 --scale 1
-640x480 --scale=2 --scale 1
 1920x1440 --scale 3
 CASES
     # --no-sound: Up, which beeps, sounds nothing.
@@ -1079,8 +1127,8 @@ settings)
     expect_clean_end
     expect_garbage_named "a garbage file"
     echo "garbage: $(cat "$work/stderr")"
-    # A folder where the file should be: one line as the game starts, one as it cannot keep
-    # what the player changed; the game plays all the same.
+    # A folder where the file should be: one line as the game starts, which says that what
+    # the player changes will not be kept; the game plays all the same, and the folder stays.
     rm -f "$file" && mkdir -p "$file"
     start_game
     go_to angle-prompt
@@ -1088,8 +1136,9 @@ settings)
     expect_size 800x600 "Alt+Enter"
     kill -s TERM "$game_pid"
     expect_clean_end
-    [ "$(wc -l <"$work/stderr")" -eq 2 ] || fail "a folder for a file: not two lines: $(cat "$work/stderr")"
-    echo "a folder for a file: $(tr '\n' '|' <"$work/stderr")"
+    expect_one_line "pelvorin: $file is not a file; $not_kept" exact "a folder for a file"
+    [ -d "$file" ] || fail "a folder for a file: the folder is gone"
+    echo "a folder for a file: $(cat "$work/stderr")"
     # A position written in by hand: the window opens there (its frame's corner, or the window's).
     rm -rf "$file" && printf 'position = 40,50\n' >"$file"
     start_game
@@ -1153,6 +1202,60 @@ settings)
         exact "no home, Alt+Enter"
     echo "no home: $(cat "$work/stderr")"
     ;;
+settings-kept)
+    # A settings file that is there but cannot be read whole (too long, not text, unreadable)
+    # is the player's, whatever it holds: one line says that changes will not be kept, and a
+    # game that changed its state (Alt+Enter) leaves it byte for byte, in a folder the game may
+    # write to. A file the game can read keeps the player's comments and lines across a rewrite.
+    start_x
+    start_window_manager
+    play_as_another_user
+    file=$place/config/pelvorin/settings
+    mkdir -p "$(dirname "$file")"
+    [ "$(id -u)" -ne 0 ] || chown -R nobody "$place/config"
+    # set_settings BYTES-FILE MODE: the settings file, the game's user's, with those bytes.
+    set_settings() {
+        rm -f "$file"
+        cp "$1" "$file"
+        chmod "$2" "$file"
+        [ "$(id -u)" -ne 0 ] || chown nobody "$file"
+    }
+    { printf '# my settings\nfilter = smooth\nposition = 40,50\n'; for _ in $(seq 3200); do echo "# a long note of mine"; done; } \
+        >"$work/long"
+    { printf 'fullscreen = no\n'; head -c 3000 /dev/urandom; printf '\0\n'; } >"$work/binary"
+    printf '# mine, and not to be read\nfullscreen = no\n' >"$work/unreadable"
+    while IFS='|' read -r what bytes mode said; do
+        set_settings "$work/$bytes" "$mode"
+        start_game XDG_CONFIG_HOME="$place/config"
+        xdotool key alt+Return
+        expect_size 800x600 "$what: Alt+Enter"
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        cmp -s "$file" "$work/$bytes" || fail "$what: the settings file changed: $(head -c 300 "$file" | od -c | head -n 5)"
+        [ "$(ls -A "$(dirname "$file")")" = settings ] || fail "$what: beside the settings: $(ls -A "$(dirname "$file")")"
+        # shellcheck disable=SC2059
+        expected=$(printf "pelvorin: $said; $not_kept" "$file")
+        [ "$(tail -n1 "$work/stderr")" = "$expected" ] || fail "$what: the last line is $(tail -n1 "$work/stderr")"
+        [ "$(grep -c "$not_kept" "$work/stderr")" -eq 1 ] || fail "$what: not said once: $(cat "$work/stderr")"
+        echo "$what ($(stat -c %s "$file") bytes): unchanged after Alt+Enter; $(tail -n1 "$work/stderr")"
+    done <<'CASES'
+70 kB|long|644|%s is too long for a settings file
+not text|binary|644|%s holds bytes that are not text
+unreadable|unreadable|000|cannot read %s: Permission denied
+CASES
+    # The player's comments, blank lines and a line of a later version stay where they were;
+    # what the game changed is changed in place.
+    printf '# my settings\n\nfullscreen = no   # for now\nlater-setting = 3\nfilter = smooth\n# the end\n' >"$work/mine"
+    set_settings "$work/mine" 644
+    start_game XDG_CONFIG_HOME="$place/config"
+    xdotool key alt+Return
+    expect_size 800x600 "comments: Alt+Enter"
+    kill -s TERM "$game_pid"
+    expect_clean_end
+    printf '# my settings\n\nfullscreen = yes   # for now\nlater-setting = 3\nfilter = smooth\n# the end\n' |
+        cmp -s - "$file" || fail "the rewritten file is not the player's with full screen: $(cat "$file")"
+    echo "comments and unknown lines kept in place: $(tr '\n' '|' <"$file")"
+    ;;
 filters)
     # The filter and whole sizes, by option and by setting, in a window of no whole multiple
     # (900x680) and in one of two (1280x960). Nearest shows only the scene's colours (and the
@@ -1215,6 +1318,26 @@ filters)
 1280x960|filter = smooth\n||blended
 1280x960|filter = smooth\n|--filter sharp|doubled
 CASES
+    # At 1.46x (1000x700) sharp blows the scene up to 2x and shrinks it: each edge blends over
+    # one screen pixel at most, where smooth spreads it over a scene pixel's width. Well under
+    # smooth's count of blended pixels (about half).
+    printf 'size = 1000x700\n' >"$file"
+    declare -A blended
+    for filter in sharp smooth; do
+        start_game -- --filter "$filter"
+        expect_size 1000x700 "--filter $filter"
+        xdotool key space
+        expect_still "the scene, --filter $filter at 1000x700"
+        "$xprobe" colours "$window" "$work/turn.png" 500 2>"$work/colours" &&
+            fail "--filter $filter at 1000x700: no colour of the picture is blended"
+        blended[$filter]=$(sed -n 's/^pelvorin-xprobe: \([0-9]*\) pixels of colours not in .*/\1/p' "$work/colours")
+        [ -n "${blended[$filter]}" ] || fail "--filter $filter at 1000x700: $(cat "$work/colours")"
+        kill -s TERM "$game_pid"
+        expect_clean_end
+    done
+    echo "1000x700: ${blended[sharp]} pixels blended by sharp, ${blended[smooth]} by smooth"
+    [ $((blended[sharp] * 3)) -le $((blended[smooth] * 2)) ] ||
+        fail "1000x700: sharp blends ${blended[sharp]} pixels, not well under smooth's ${blended[smooth]}"
     ;;
 layouts)
     # A number typed on the main row and on the keypad (with Num Lock), read back from the
@@ -1305,21 +1428,21 @@ desktops)
     ;;
 wayland)
     command -v weston >/dev/null || { echo "no weston: skipped"; exit 77; }
-    mkdir -m 700 "$work/runtime"
+    mkdir -m 700 "$short/runtime"
     # start_weston SOCKET BACKEND [OPTION...]: a compositor of the case's own.
     start_weston() {
-        env "$mark" XDG_RUNTIME_DIR="$work/runtime" weston --socket="$1" --backend="$2" "${@:3}" \
+        env "$mark" XDG_RUNTIME_DIR="$short/runtime" weston --socket="$1" --backend="$2" "${@:3}" \
             --idle-time=0 --no-config >"$work/weston-$1.log" 2>&1 &
         helpers+="$! "
         for _ in $(seq 200); do
-            [ -S "$work/runtime/$1" ] && return 0
+            [ -S "$short/runtime/$1" ] && return 0
             sleep 0.05
         done
         fail "weston did not start: $(tail -n 5 "$work/weston-$1.log")"
     }
     # run_on_wayland SOCKET WHAT: the game on that Wayland display alone; one line and status 1.
     run_on_wayland() {
-        env -u DISPLAY "$mark" XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$1" \
+        env -u DISPLAY "$mark" XDG_RUNTIME_DIR="$short/runtime" WAYLAND_DISPLAY="$1" \
             XDG_CONFIG_HOME="$work/config" timeout 10 "$game" >"$work/stdout" 2>"$work/stderr"
         status=$?
         echo "$2: status $status: $(cat "$work/stderr")"
@@ -1337,7 +1460,7 @@ wayland)
     # With the X display as well, the game plays there, whichever Wayland display it was given.
     run_replay play.replay
     for socket in headless pixman; do
-        start_game XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY="$socket"
+        start_game XDG_RUNTIME_DIR="$short/runtime" WAYLAND_DISPLAY="$socket"
         go_to angle-prompt
         kill -s TERM "$game_pid"
         expect_clean_end
@@ -1435,6 +1558,41 @@ screenshot)
     expect_quiet "standard output closed"
     echo "standard output closed: the shot saved, the game played on"
 
+    # shoot_in_a_new_game out|err: a game, Ctrl+Alt+S at the angle prompt, and up to 5 s for
+    # something on its standard output or error.
+    shoot_in_a_new_game() {
+        start_game HOME="$work/home"
+        go_to angle-prompt
+        xdotool key ctrl+alt+s
+        for _ in $(seq 100); do
+            [ -s "$work/std$1" ] && break
+            sleep 0.05
+        done
+    }
+    # user-dirs.dirs as a pipe that nobody writes to: not waited on, the shot goes to the
+    # home's Pictures. One that names a folder whose name would retitle the terminal: the shot
+    # is saved there, and its path said escaped. The game plays on.
+    while IFS='|' read -r what make folder; do
+        rm -f "$work/config/user-dirs.dirs"
+        eval "$make"
+        shoot_in_a_new_game out
+        shot=$(cat "$work/stdout")
+        [[ $shot == "$work/home/$folder/Pelvorin/"pelvorin-[0-9]*-[0-9]*.png ]] ||
+            fail "$what: the path said is \"$(printf '%q' "$shot")\""
+        cmp "$(printf '%b' "$shot")" "$work/turn.png" || fail "$what: the shot is not the screen"
+        xdotool type 90
+        xdotool key Return
+        expect_screen miss.png
+        kill -s TERM "$game_pid"
+        wait_exit 10
+        [ "$status" -eq 0 ] || fail "$what: exit status $status, not 0"
+        expect_quiet "$what"
+        echo "$what: $shot, the game played on"
+    done <<'CASES'
+a pipe as user-dirs.dirs|mkfifo "$work/config/user-dirs.dirs"|Pictures
+a folder with control bytes|printf 'XDG_PICTURES_DIR="$HOME/\033]0;TITLE\a"\n' >"$work/config/user-dirs.dirs"|\x1b]0;TITLE\x07
+CASES
+
     # A pictures folder that cannot be written: one line that says why, and the game plays on.
     # Root writes where chmod says it may not: for root, a file where the Pelvorin folder goes.
     locked=$work/home/Lukittu
@@ -1448,24 +1606,153 @@ screenshot)
     else
         how="chmod 500"
     fi
-    start_game HOME="$work/home"
-    go_to angle-prompt
-    xdotool key ctrl+alt+s
-    for _ in $(seq 100); do
-        [ -s "$work/stderr" ] && break
-        sleep 0.05
-    done
+    shoot_in_a_new_game err
     sleep 0.2
     expect_one_line "pelvorin: cannot make a screenshot in $locked/Pelvorin: " begins "$how"
     echo "$how: $(cat "$work/stderr")"
-    xdotool type 90
-    xdotool key Return
-    expect_screen miss.png
-    xdotool key ctrl+Pause
-    expect_alive 0.5
-    press_to_leave
-    expect_clean_end
+    miss_and_stop
     chmod 700 "$locked"
+    ;;
+record-full-disk)
+    # A game recorded onto a disk that fills up: the line the disk cannot take is not left half
+    # written, the recording is cut back to its last whole line and stops, which is said once on
+    # standard error and in the title, and the game plays on to its stop. pelvorin-replay plays
+    # the cut recording. The disk: a tmpfs of two pages, one of them taken by another file.
+    [ "$(id -u)" -eq 0 ] || { echo "not root: cannot mount a small file system: skipped"; exit 77; }
+    disk=$(mktemp -d)
+    mount -t tmpfs -o size=8k,mode=755 pelvorin-full "$disk" 2>"$work/mount.log" ||
+        { rmdir "$disk"; echo "cannot mount a tmpfs here ($(cat "$work/mount.log")): skipped"; exit 77; }
+    mounted=$disk
+    head -c 4096 /dev/zero >"$disk/other" || fail "cannot fill the first page"
+    run_replay play.replay
+    start_x
+    start_game SDL_AUDIODRIVER=dummy -- --scale 1 --record "$disk/game.replay"
+    xdotool key space
+    # Keys typed at the prompt, 300 at a time, until the recording has filled its page.
+    line="pelvorin: cannot write the recording $disk/game.replay: No space left on device; the recording is kept up to its last whole line, and the game goes on unrecorded"
+    for _ in $(seq 30); do
+        [ -s "$work/stderr" ] && break
+        xdotool type --delay 1 "$(printf 'abcdefghij%.0s' $(seq 30))"
+        xdotool key Return
+    done
+    sleep 0.5
+    expect_one_line "$line" exact "the disk full"
+    "$xprobe" title "$window" "Pelvorin — recording stopped: No space left on device" 5000 ||
+        fail "the title does not say the recording stopped"
+    size=$(stat -c %s "$disk/game.replay")
+    [ -z "$(tail -c1 "$disk/game.replay")" ] || fail "the recording ends in the middle of a line"
+    # The game plays on.
+    miss_and_stop
+    expect_one_line "$line" exact "the game played to its stop"
+    [ "$(stat -c %s "$disk/game.replay")" -eq "$size" ] || fail "the recording grew after it stopped"
+    (cd "$work" && "$replay" "$disk/game.replay" --final cut.png >/dev/null 2>"$work/replay.err") ||
+        fail "pelvorin-replay refuses the cut recording: $(cat "$work/replay.err")"
+    echo "the disk full after $size bytes: $(cat "$work/stderr"); the cut recording ($(wc -l <"$disk/game.replay") lines) plays"
+    ;;
+title-state)
+    # The title tells the pause, with a screenshot's note after it, and the demo, paused or not;
+    # "Pelvorin" alone once each is over.
+    run_replay play.replay
+    start_x
+    mkdir -p "$work/home"
+    start_game HOME="$work/home"
+    go_to angle-prompt
+    "$xprobe" title "$window" Pelvorin 1000 || fail "the title at the prompt"
+    xdotool key Pause
+    "$xprobe" title "$window" "Pelvorin — paused" 5000 || fail "the title does not say paused"
+    xdotool key ctrl+alt+s
+    "$xprobe" title "$window" "Pelvorin — paused, saved ~/Pictures/Pelvorin/*" 5000 ||
+        fail "the screenshot's note is not after the pause"
+    "$xprobe" title "$window" "Pelvorin — paused" 5000 || fail "the note does not give the pause back"
+    xdotool key space
+    "$xprobe" title "$window" Pelvorin 5000 || fail "the title does not come back after the pause"
+    expect_screen turn.png
+    kill -s TERM "$game_pid"
+    wait_exit 10
+    [ "$status" -eq 0 ] || fail "exit status $status, not 0"
+    expect_nothing_left
+    expect_quiet "the pause"
+    echo "paused: the title said so, the shot's note after it, and Pelvorin again after"
+
+    start_game -- --play "$here/title-state.replay"
+    for title in "Pelvorin — demo" "Pelvorin — demo, paused" "Pelvorin — demo" Pelvorin; do
+        "$xprobe" title "$window" "$title" 10000 || fail "the demo's title is not $title"
+        echo "the demo: $title"
+    done
+    # Its last screen stays, the title as after the demo.
+    expect_alive 0.5
+    "$xprobe" title "$window" Pelvorin 100 || fail "the demo's title changed at its last screen"
+    xdotool key space
+    expect_clean_end
+    expect_quiet "the demo"
+    ;;
+fullscreen-no-wm)
+    # Alt+Enter on a 1280x1024 screen with no window manager (a kiosk's bare X server), and with
+    # openbox: the window covers the screen and the picture is whole in it; Alt+Enter again
+    # puts the window back where it was, as it was. A game left in full screen remembers the
+    # window's size, not the screen's: the next one starts in full screen and goes back to it.
+    run_replay play.replay
+    file=$work/config/pelvorin/settings
+    # expect_geometry "X Y WIDTH HEIGHT" WHAT: the window is there, at that size, within 5 s.
+    expect_geometry() {
+        local seen
+        for _ in $(seq 100); do
+            seen=$(geometry | cut -d' ' -f1-4)
+            [ "$seen" = "$1" ] && return 0
+            sleep 0.05
+        done
+        fail "$2: the window is at $seen, not $1"
+    }
+    # The scene at 2x, its 960 rows down to the last one in the middle of the 1024, black above
+    # and below: read back from the window, halved, it is the replay's snapshot.
+    expect_whole_picture() {
+        local seen=$work/seen-full.png differ="" top bottom
+        for _ in $(seq 50); do
+            import -window "$window" "$seen" 2>/dev/null &&
+                convert "$seen" -crop 1280x960+0+32 +repage -sample 640x480! "$work/halved.png" &&
+                differ=$(compare -metric AE "$work/halved.png" "$work/turn.png" null: 2>&1) && break
+            sleep 0.1
+        done
+        [ "$differ" = 0 ] || fail "$1: the picture in full screen is not the scene at 2x ($differ pixels differ; $seen)"
+        top=$(convert "$seen" -crop 1280x32+0+0 +repage -format '%[max]' info:)
+        bottom=$(convert "$seen" -crop 1280x32+0+992 +repage -format '%[max]' info:)
+        [ "$top $bottom" = "0 0" ] || fail "$1: the rows above and below the picture are not black ($seen)"
+    }
+    for manager in none openbox; do
+        [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
+        start_x 1280x1024
+        [ "$manager" = none ] || start_window_manager
+        rm -rf "$work/config" && mkdir -p "$(dirname "$file")"
+        printf 'size = 800x600\n' >"$file"
+        start_game
+        expect_size 800x600 "$manager: the window"
+        # Out of the intro: the picture read back below is the turn's.
+        xdotool key space
+        read -r x y _ < <(geometry)
+        xdotool key alt+Return
+        expect_geometry "0 0 1280 1024" "$manager: Alt+Enter"
+        expect_whole_picture "$manager: Alt+Enter"
+        xdotool key alt+Return
+        expect_geometry "$x $y 800 600" "$manager: Alt+Enter again"
+        xdotool key alt+Return
+        expect_geometry "0 0 1280 1024" "$manager: a third Alt+Enter"
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        expect_quiet "$manager: full screen"
+        [ "$(grep -v '^#' "$file" | sort | paste -sd ' ')" = "fullscreen = yes size = 800x600" ] ||
+            fail "$manager: the settings after full screen: $(cat "$file")"
+        start_game
+        expect_geometry "0 0 1280 1024" "$manager: the next game, in full screen"
+        xdotool key space
+        expect_whole_picture "$manager: the next game"
+        xdotool key alt+Return
+        expect_size 800x600 "$manager: the next game, out of full screen"
+        kill -s TERM "$game_pid"
+        expect_clean_end
+        [ "$(grep -v '^#' "$file" | sort | paste -sd ' ')" = "fullscreen = no size = 800x600" ] ||
+            fail "$manager: the settings after the next game: $(cat "$file")"
+        echo "$manager: full screen 1280x1024 with the picture whole, the window back at $x,$y 800x600, and remembered so"
+    done
     ;;
 *)
     echo "unknown case $case_name" >&2

@@ -30,7 +30,7 @@
 //   title ID TITLE MS       waits until the window's title (in UTF-8, as a desktop shows it) is
 //                           TITLE; on a timeout says what it is
 //
-// A NAME ending in * stands for every title that begins with the rest.
+// A NAME or TITLE ending in * stands for every title that begins with the rest.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -219,7 +219,7 @@ int WaitGone(Window window, long milliseconds) {
 int WaitForTitle(Window window, const std::string& title, long milliseconds) {
     const auto start = Clock::now();
     std::string seen;
-    while ((seen = TitleOf(window)) != title) {
+    while (!NameMatches(seen = TitleOf(window), title)) {
         if (Expired(start, milliseconds)) {
             std::fprintf(stderr, "pelvorin-xprobe: the title is \"%s\", not \"%s\", after %ld ms\n",
                          seen.c_str(), title.c_str(), milliseconds);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 
 #include "apps/desktop/kept_games.hpp"
 #include "apps/desktop/options.hpp"
+#include "apps/desktop/recording_file.hpp"
 #include "apps/desktop/screenshot.hpp"
 #include "apps/desktop/settings.hpp"
 #include "game/game.hpp"
@@ -28,6 +30,7 @@
 #include "platform/sdl/sdl_host.hpp"
 #include "platform/window/screenshot_path.hpp"
 #include "replay/recorder.hpp"
+#include "replay/regular_file.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
@@ -106,80 +109,52 @@ std::string TakeScreenshot(const pelvorin::Frame& frame) {
         Complain(error);
         return error;
     }
-    Say(path->string());
-    return "saved " + pelvorin::HomeShortened(*path, home);
+    // The folder comes from the player's user-dirs.dirs: outside text, shown as any name is.
+    Say(pelvorin::Printable(path->string(), pelvorin::longestShownName));
+    return "saved " + pelvorin::Printable(pelvorin::HomeShortened(*path, home), pelvorin::longestShownName);
 }
+
+// A recording that stopped is told in the title for longer than a screenshot: a game played
+// on may be a game the player thinks is being kept.
+constexpr std::chrono::seconds recordingNoteShown{10};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// The file --record names. It is looked at before the window opens, so that one that cannot be
-// written is refused at once, but emptied or made only once the game has its window: a game
-// that cannot start leaves an older recording as it was.
-class RecordingFile {
-public:
-    explicit RecordingFile(std::string name) : name_(std::move(name)) {}
-    RecordingFile(const RecordingFile&) = delete;
-    RecordingFile& operator=(const RecordingFile&) = delete;
-    ~RecordingFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-
-    // Why the file cannot be written, without changing it; nothing when it can. A file that is
-    // there is opened for writing, and stays open for Begin; a new one needs a folder that
-    // takes it.
-    std::optional<std::string> Check() {
-        fd_ = open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd_ >= 0) return std::nullopt;
-        if (errno != ENOENT) return Failure();
-        std::string folder = std::filesystem::path(name_).parent_path().string();
-        if (folder.empty()) folder = ".";
-        if (access(folder.c_str(), W_OK | X_OK) != 0) return Failure();
-        return std::nullopt;
-    }
-
-    // The file emptied, or made, for the recording to begin; nullptr where that cannot be done
-    // after all (Failure says why).
-    File Begin() {
-        if (fd_ < 0) {
-            fd_ = open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-            if (fd_ < 0) return nullptr;
-        } else if (struct stat status{}; fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
-            // Only a plain file is emptied: a pipe or a terminal is written to as it is.
-            if (ftruncate(fd_, 0) != 0) return nullptr;
-        }
-        File file(fdopen(fd_, "w"));
-        if (file) fd_ = -1;  // closed with the file from now on
-        return file;
-    }
-
-    // What went wrong, from errno, in one line.
-    std::string Failure() const {
-        return "cannot write the recording " + pelvorin::Printable(name_, pelvorin::longestShownName) + ": " +
-               std::strerror(errno);
-    }
-
-private:
-    std::string name_;
-    int fd_ = -1;
-};
-
-// The file of a game kept or recorded: each line reaches it as it is written, so that a game
-// that ends any way at all leaves its recording up to there. The first failure is said once.
+// The file a game is kept in: each line reaches it as it is written, so that a game that ends
+// any way at all leaves its recording up to there. A line the disk cannot take (it is full,
+// say) ends it, cut back to its last whole line so that it still plays, said once.
 struct LineFile {
     File file;
     std::string name;
+    long long whole = 0;  // the bytes of the lines written whole
     bool written = true;
 
     bool Write(std::string_view line) {
         if (!written) return false;
-        // Written by its length, which no int has to hold: a line of any length, whole.
-        written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size() &&
-                  std::fputc('\n', file.get()) != EOF && std::fflush(file.get()) == 0;
-        if (!written) Complain("cannot write " + name + ": " + std::strerror(errno));
-        return written;
+        // Past the stream's buffer, which has nothing in it: what failed is never written later.
+        const std::string bytes = std::string(line) + "\n";
+        const int fd = fileno(file.get());
+        for (std::size_t done = 0; written && done < bytes.size();) {
+            const ssize_t step = write(fd, bytes.data() + done, bytes.size() - done);
+            if (step < 0 && errno == EINTR) continue;
+            if (step <= 0) {
+                if (step == 0) errno = EIO;
+                written = false;
+            } else {
+                done += static_cast<std::size_t>(step);
+            }
+        }
+        if (written) {
+            whole += static_cast<long long>(bytes.size());
+            return true;
+        }
+        Complain("cannot keep the rest of the game in " + name + ": " + std::strerror(errno));
+        const int cut = ftruncate(fd, static_cast<off_t>(whole));
+        (void)cut;
+        return false;
     }
 };
 
@@ -292,7 +267,7 @@ int main(int argc, char* argv[]) {
         }
         continued = std::move(std::get<GameToContinue>(found));
     }
-    std::optional<RecordingFile> recordingFile;
+    std::optional<pelvorin::RecordingFile> recordingFile;
     if (options.record) {
         recordingFile.emplace(*options.record);
         if (auto failure = recordingFile->Check()) {
@@ -312,7 +287,11 @@ int main(int argc, char* argv[]) {
     std::optional<std::filesystem::path> playing;
     const std::string header = "# " + pelvorin::replay::RecordingHeader(pelvorin::VersionText());
     if (continued) {
-        if (File kept = GoOnWriting(*continued)) files.push_back({std::move(kept), Shown(continued->path)});
+        if (File kept = GoOnWriting(*continued)) {
+            const auto bytes =
+                static_cast<long long>(pelvorin::replay::KeptText(continued->text, continued->kept).size());
+            files.push_back({std::move(kept), Shown(continued->path), bytes});
+        }
         playing = continued->path;
     } else if (!options.play && keptGames && read.settings.keepGames > 0) {
         const std::time_t now = std::time(nullptr);
@@ -334,28 +313,37 @@ int main(int argc, char* argv[]) {
     if (!options.play && keptGames)
         if (auto failure = pelvorin::RemoveOlderKeptGames(*keptGames, read.settings.keepGames, playing))
             Complain(*failure);
+    bool recordingWritten = false;
     if (recordingFile) {
-        File recording = recordingFile->Begin();
-        if (!recording) {
-            Complain(recordingFile->Failure());
+        if (auto failure = recordingFile->Begin()) {
+            Complain(*failure);
             return 1;
         }
-        files.push_back(
-            {std::move(recording), pelvorin::Printable(*options.record, pelvorin::longestShownName)});
-        if (!files.back().Write(header)) return 1;
+        recordingWritten = true;
     }
+    // Each line reaches the files as it is written: a game that ends any way at all leaves its
+    // recording up to there. One the disk cannot take ends that file, cut back to its last whole
+    // line, which is said once, and the game plays on.
     const auto writeLine = [&](std::string_view line) {
         bool any = false;
         for (LineFile& lines : files) any = lines.Write(line) || any;
-        return any;
+        if (recordingWritten && !(recordingWritten = recordingFile->WriteLine(line))) {
+            Complain(recordingFile->Fault());
+            host.ShowNote(recordingFile->Note(), recordingNoteShown);
+        }
+        return any || recordingWritten;
     };
+    if (recordingFile && !recordingFile->WriteLine(header)) {
+        Complain(recordingFile->Fault());
+        return 1;
+    }
     std::optional<pelvorin::replay::Recorder> recorder;
     const auto makeRecorder = [&](const pelvorin::replay::RecordedSoFar& written) -> pelvorin::Device& {
-        if (files.empty()) return host;
+        if (files.empty() && !recordingWritten) return host;
         recorder.emplace(host, writeLine, std::chrono::steady_clock::now, written);
         recorder->TellLimitsTo([&](const std::string& what) {
             Complain(what);
-            host.Note(what);
+            host.ShowNote(what, recordingNoteShown);
         });
         return *recorder;
     };
@@ -384,10 +372,11 @@ int main(int argc, char* argv[]) {
         return pelvorin::badCommandLineStatus;
     }
     const pelvorin::Settings remembered = Remembered(read.settings, host.Left());
-    if (remembered != read.settings) {
+    // A file that could not be read whole has been said of already, and is left as it is.
+    if (remembered != read.settings && read.mayRewrite) {
         if (!file)
             Complain("the settings are not kept: HOME is not set, nor XDG_CONFIG_HOME to an absolute folder");
-        else if (auto failure = pelvorin::SaveSettings(*file, remembered))
+        else if (auto failure = pelvorin::SaveSettings(*file, remembered, read.settings))
             Complain(*failure);
     }
     return status;

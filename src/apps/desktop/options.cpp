@@ -34,6 +34,7 @@ struct OptionRow {
     const char* value;  // the value's name in --help, nullptr for an option without one; in
                         // brackets, an argument after it that may be left out
     const char* help;
+    bool repeatable = false;  // may be given more than once (it changes nothing the second time)
 };
 
 bool TakesValue(const OptionRow& row) {
@@ -52,14 +53,34 @@ constexpr OptionRow optionRows[] = {
     {"play", Play, 0, "FILE", "show the replay script FILE as a demo; any key stops it"},
     {"speed", Speed, 0, "FACTOR", "play the demo FACTOR times as fast as it was played (0.1 to 100)"},
     {"continue", Continue, 0, "[FILE]", "play on the game last left, or the one kept in FILE"},
-    {"help", Help, 'h', nullptr, "show this help and exit"},
-    {"version", Version, 'V', nullptr, "show the version and exit"},
+    {"help", Help, 'h', nullptr, "show this help and exit", true},
+    {"version", Version, 'V', nullptr, "show the version and exit", true},
 };
+
+// Options that say opposite things, or that one game cannot do together.
+constexpr OptionId contradictions[][2] = {
+    {Fullscreen, Window}, {Record, Play}, {Continue, Record}, {Continue, Play}};
 
 const OptionRow* RowOf(int id) {
     for (const OptionRow& row : optionRows)
-        if (row.id == id) return &row;
+        if (row.id == id || (row.letter && row.letter == id)) return &row;
     return nullptr;
+}
+
+std::string LongName(const OptionRow& row) {
+    return std::string("--") + row.name;
+}
+
+// The options whose names begin with what was typed after "--", where more than one does:
+// getopt_long takes none of them, and says only that it knows no such option.
+std::vector<std::string> Choices(std::string_view typed) {
+    std::vector<std::string> choices;
+    if (!typed.starts_with("--") || typed.size() == 2) return choices;
+    for (const OptionRow& row : optionRows)
+        if (std::string_view(row.name).starts_with(typed.substr(2))) choices.push_back(LongName(row));
+    std::sort(choices.begin(), choices.end());
+    if (choices.size() < 2) choices.clear();
+    return choices;
 }
 
 OptionError Wrong(std::string what) {
@@ -119,7 +140,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
     table.push_back({});
 
     Options options;
-    bool speedGiven = false;
+    std::vector<const OptionRow*> given;
     optind = 0;  // starts getopt_long afresh, for every call
     opterr = 0;  // the complaints are ours, one line each
     for (;;) {
@@ -128,6 +149,11 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
         // The option as typed, without a value given with "=".
         const std::string_view typed = argv[optind - 1];
         const std::string_view name = typed.substr(0, typed.find('='));
+        if (const OptionRow* row = id == ':' || id == '?' ? nullptr : RowOf(id)) {
+            if (!row->repeatable && std::find(given.begin(), given.end(), row) != given.end())
+                return Wrong("option " + Quoted(LongName(*row)) + " is given twice");
+            given.push_back(row);
+        }
         switch (id) {
             case Help:
             case 'h':
@@ -173,7 +199,6 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
                 const std::optional<double> speed = SpeedOf(optarg);
                 if (!speed) return Wrong("--speed takes a number from 0.1 to 100, not " + Quoted(optarg));
                 options.speed = *speed;
-                speedGiven = true;
                 break;
             }
             case ':':
@@ -183,16 +208,24 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
                     return Wrong("option " + Quoted(std::string("--") + row->name) + " takes no value");
                 if (optopt != 0 && optopt < 256)
                     return Wrong("unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+                if (const std::vector<std::string> choices = Choices(name); !choices.empty()) {
+                    std::string listed;
+                    for (const std::string& choice : choices) listed += (listed.empty() ? "" : ", ") + choice;
+                    return Wrong(Quoted(name) + " is ambiguous: " + listed);
+                }
                 return Wrong("unknown option " + Quoted(name));
         }
     }
     if (options.continueGame && optind < argc) options.continueFile = arguments[optind++];
     if (optind < argc) return Wrong("unexpected argument " + Quoted(arguments[optind]));
-    if (options.record && options.play) return Wrong("--record and --play cannot be given together");
-    if (options.continueGame && (options.record || options.play))
-        return Wrong(std::string("--continue and ") + (options.play ? "--play" : "--record") +
-                     " cannot be given together");
-    if (speedGiven && !options.play) return Wrong("--speed is the demo's: it goes with --play");
+    const auto wasGiven = [&given](OptionId id) {
+        return std::find(given.begin(), given.end(), RowOf(id)) != given.end();
+    };
+    for (const auto& [one, other] : contradictions)
+        if (wasGiven(one) && wasGiven(other))
+            return Wrong(LongName(*RowOf(one)) + " and " + LongName(*RowOf(other)) +
+                         " cannot be given together");
+    if (wasGiven(Speed) && !options.play) return Wrong("--speed is the demo's: it goes with --play");
     return options;
 }
 
@@ -217,11 +250,17 @@ std::string HelpText() {
         "\nFull screen or window, and the window's size, are remembered from one game to the next in\n"
         "$XDG_CONFIG_HOME/pelvorin/settings (~/.config/pelvorin/settings without it), where the\n"
         "filter and whole sizes can be written in too; the options above change only the game they\n"
-        "are given to.\n"
+        "are given to. An option may be given once.\n"
         "\nEvery game is kept, for --continue, in $XDG_STATE_HOME/pelvorin/games\n"
         "(~/.local/state/pelvorin/games without it): the newest 10, or as many as keep-games = N in\n"
         "the settings says; keep-games = 0 keeps none.\n"
-        "\nman 6 pelvorin has the keys.\n";
+        "\nIn the window:\n"
+        "  Ctrl+Break          stop the game (Ctrl+Alt+B without a Pause key); any key then closes\n"
+        "                      the window, and so does its close button at any time\n"
+        "  Pause               hold the game; the next key goes on\n"
+        "  Alt+Enter           switch between the window and the full screen\n"
+        "  Ctrl+Alt+S          save a screenshot in the pictures folder\n"
+        "\nMore in the manual: man 6 pelvorin (in the source tree: man -l data/pelvorin.6)\n";
     return text;
 }
 

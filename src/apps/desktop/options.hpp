@@ -45,10 +45,11 @@ struct OptionError {
 };
 
 // The options in argv[1] to argv[argc - 1], GNU style: --scale 2 and --scale=2, unambiguous
-// abbreviations, "--" ends the options. When an option is given twice the last one counts,
-// and --fullscreen and --window override each other the same way. The game takes no other
-// arguments but the FILE of --continue. Leaves argv as it was; not for two threads at once (getopt_long's
-// state is global).
+// abbreviations (an ambiguous one names the options it could be), "--" ends the options. An
+// option is given once (--help and --version may come again, to no effect), and never with one
+// it contradicts (--fullscreen with --window, --record with --play, --continue with either).
+// The game takes no other arguments but the FILE of --continue. Leaves argv as it was; not for two threads at
+// once (getopt_long's state is global).
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv[]);
 
 // The text of --help, every option on it.

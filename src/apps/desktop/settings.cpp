@@ -150,6 +150,97 @@ int MakeTemporary(const std::string& file, std::string& temporary) {
     return -1;
 }
 
+// Said once, where the file is there but the game may not write over it.
+constexpr char notKept[] = "; changes to the settings will not be kept this time";
+
+// A file of the player's is text: no NUL, and nothing that is not UTF-8.
+bool IsText(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return false;
+    while (!text.empty()) {
+        const std::string_view rest = text;
+        if (TakeUtf8(text) == 0xFFFD && !rest.starts_with("\xEF\xBF\xBD")) return false;
+    }
+    return true;
+}
+
+// The whole of a settings file, or why it cannot be had: nothing is waited for (a pipe or a
+// device in the file's place is no file), and no more than a settings file may hold is read. A
+// file that is not there is an empty text.
+struct FileText {
+    std::string text;
+    std::optional<std::string> fault;
+};
+
+FileText ReadText(const std::filesystem::path& file, const std::string& name) {
+    const auto cannot = [&] { return FileText{{}, "cannot read " + name + ": " + Reason()}; };
+    const int fd = open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileText{} : cannot();
+    std::string bytes(longestFile + 1, '\0');
+    std::size_t size = 0;
+    std::optional<FileText> failed;
+    if (struct stat status{}; fstat(fd, &status) != 0)
+        failed = cannot();
+    else if (!S_ISREG(status.st_mode))
+        failed = FileText{{}, name + " is not a file"};
+    while (!failed && size < bytes.size()) {
+        const ssize_t step = read(fd, bytes.data() + size, bytes.size() - size);
+        if (step < 0 && errno == EINTR) continue;
+        if (step < 0) failed = cannot();
+        if (step <= 0) break;
+        size += static_cast<std::size_t>(step);
+    }
+    close(fd);
+    if (failed) return *failed;
+    if (size > longestFile) return {{}, name + " is too long for a settings file"};
+    bytes.resize(size);
+    return {std::move(bytes), std::nullopt};
+}
+
+// What each setting's line says in `settings`, by name; nothing for a setting the file should
+// not hold (no size, no position).
+std::optional<std::string> ValueOf(std::string_view name, const Settings& settings) {
+    if (name == "fullscreen") return settings.fullscreen ? "yes" : "no";
+    if (name == "whole-sizes") return settings.wholeSizes ? "yes" : "no";
+    if (name == "filter") return std::string(NameOf(settings.filter));
+    if (name == "keep-games") return std::to_string(settings.keepGames);
+    if (name == "size" && settings.width > 0 && settings.height > 0)
+        return std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    if (name == "position" && settings.x && settings.y)
+        return std::to_string(*settings.x) + "," + std::to_string(*settings.y);
+    return std::nullopt;
+}
+
+// Every setting, in the order a new file has them.
+constexpr std::string_view settingNames[] = {"fullscreen", "size",        "position",
+                                             "filter",     "whole-sizes", "keep-games"};
+
+// A setting's value in a line of its own that the file lacks: the picture's settings only where
+// they are not the defaults, which a player who never chose has not written.
+std::optional<std::string> NewLineValue(std::string_view name, const Settings& settings) {
+    if ((name == "filter" && settings.filter == Filter::Sharp) ||
+        (name == "whole-sizes" && !settings.wholeSizes) ||
+        (name == "keep-games" && settings.keepGames == keptGamesByDefault))
+        return std::nullopt;
+    return ValueOf(name, settings);
+}
+
+// The settings `now` holds, with what changed from `before` to `after` made over them.
+Settings Changed(Settings now, const Settings& before, const Settings& after) {
+    if (after.fullscreen != before.fullscreen) now.fullscreen = after.fullscreen;
+    if (after.width != before.width || after.height != before.height) {
+        now.width = after.width;
+        now.height = after.height;
+    }
+    if (after.x != before.x || after.y != before.y) {
+        now.x = after.x;
+        now.y = after.y;
+    }
+    if (after.filter != before.filter) now.filter = after.filter;
+    if (after.wholeSizes != before.wholeSizes) now.wholeSizes = after.wholeSizes;
+    if (after.keepGames != before.keepGames) now.keepGames = after.keepGames;
+    return now;
+}
+
 }  // namespace
 
 std::optional<Filter> FilterNamed(std::string_view name) {
@@ -212,48 +303,70 @@ std::string FormatSettings(const Settings& settings) {
     std::string text =
         "# Pelvorin's settings, written by the game as it ends. The options given at its start\n"
         "# override them for that game only.\n";
-    text += std::string("fullscreen = ") + (settings.fullscreen ? "yes" : "no") + "\n";
-    if (settings.width > 0 && settings.height > 0)
-        text += "size = " + std::to_string(settings.width) + "x" + std::to_string(settings.height) + "\n";
-    if (settings.x && settings.y)
-        text += "position = " + std::to_string(*settings.x) + "," + std::to_string(*settings.y) + "\n";
-    // What the player wrote in, kept; a default stays unwritten, as it was.
-    if (settings.filter != Filter::Sharp) text += "filter = " + std::string(NameOf(settings.filter)) + "\n";
-    if (settings.wholeSizes) text += "whole-sizes = yes\n";
-    if (settings.keepGames != keptGamesByDefault)
-        text += "keep-games = " + std::to_string(settings.keepGames) + "\n";
+    for (const std::string_view name : settingNames)
+        if (const auto value = NewLineValue(name, settings))
+            text += std::string(name) + " = " + *value + "\n";
     return text;
+}
+
+std::string RewriteSettings(std::string_view text, const Settings& settings) {
+    if (text.empty()) return FormatSettings(settings);
+    std::string written;
+    std::vector<std::string_view> said;  // the settings that have a line now
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        const std::string_view lineEnd = end == std::string_view::npos ? "" : "\n";
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        // A setting's line read as ParseSettings reads it; any other line is the player's, kept.
+        const std::string_view content = line.substr(0, line.find('#'));
+        const auto equals = content.find('=');
+        Settings scratch;
+        if (equals == std::string_view::npos ||
+            Take(Trimmed(content.substr(0, equals)), Trimmed(content.substr(equals + 1)), scratch)) {
+            written.append(line).append(lineEnd);
+            continue;
+        }
+        const std::string_view name = Trimmed(content.substr(0, equals));
+        const auto value = ValueOf(name, settings);
+        if (!value) continue;  // a setting no longer held
+        said.push_back(name);
+        const std::string_view old = Trimmed(content.substr(equals + 1));
+        if (old == *value) {
+            written.append(line).append(lineEnd);
+            continue;
+        }
+        const std::size_t from = static_cast<std::size_t>(old.data() - line.data());
+        written.append(line.substr(0, from))
+            .append(*value)
+            .append(line.substr(from + old.size()))
+            .append(lineEnd);
+    }
+    for (const std::string_view name : settingNames) {
+        if (std::find(said.begin(), said.end(), name) != said.end()) continue;
+        const auto value = NewLineValue(name, settings);
+        if (!value) continue;
+        if (!written.empty() && written.back() != '\n') written += '\n';
+        written += std::string(name) + " = " + *value + "\n";
+    }
+    return written;
 }
 
 ReadSettings LoadSettings(const std::filesystem::path& file) {
     const std::string name = Shown(file);
-    const auto cannot = [&] { return ReadSettings{{}, {"cannot read " + name + ": " + Reason()}}; };
-    // Not held up by a pipe in the file's place: it is no file, and is not read.
-    const int fd = open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadSettings{} : cannot();
-    std::vector<char> bytes(longestFile + 1);
-    std::size_t size = 0;
-    std::optional<ReadSettings> failed;
-    if (struct stat status{}; fstat(fd, &status) != 0)
-        failed = cannot();
-    else if (!S_ISREG(status.st_mode))
-        failed = ReadSettings{{}, {name + " is not a file"}};
-    while (!failed && size < bytes.size()) {
-        const ssize_t step = read(fd, bytes.data() + size, bytes.size() - size);
-        if (step < 0 && errno == EINTR) continue;
-        if (step < 0) failed = cannot();
-        if (step <= 0) break;
-        size += static_cast<std::size_t>(step);
+    const FileText read = ReadText(file, name);
+    if (read.fault) return ReadSettings{{}, {*read.fault + notKept}, false};
+    ReadSettings settings = ParseSettings(read.text);
+    for (std::string& complaint : settings.complaints) complaint = name + ": " + complaint;
+    if (!IsText(read.text)) {
+        settings.complaints.push_back(name + " holds bytes that are not text" + notKept);
+        settings.mayRewrite = false;
     }
-    close(fd);
-    if (failed) return *failed;
-    if (size > longestFile) return {{}, {name + " is too long for a settings file"}};
-    ReadSettings read = ParseSettings(std::string_view(bytes.data(), size));
-    for (std::string& complaint : read.complaints) complaint = name + ": " + complaint;
-    return read;
+    return settings;
 }
 
-std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings) {
+std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings,
+                                        const std::optional<Settings>& before) {
     const std::string cannot = "cannot keep the settings in " + Shown(file) + ": ";
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
@@ -261,10 +374,16 @@ std::optional<std::string> SaveSettings(const std::filesystem::path& file, const
     const auto target = FinalTarget(file, error);
     if (!target) return cannot + error.message();
     const std::string name = target->string();
+    // The file as it is now, with what the player wrote in it: one that cannot be read whole
+    // might be anything of theirs, and is not written over.
+    const FileText now = ReadText(*target, Shown(*target));
+    if (now.fault) return cannot + *now.fault + ", and is left as it is";
+    if (!IsText(now.text)) return cannot + "it holds bytes that are not text, and is left as it is";
     std::string temporary;
     const int fd = MakeTemporary(name, temporary);
     if (fd < 0) return cannot + Reason();
-    const std::string text = FormatSettings(settings);
+    const std::string text = RewriteSettings(
+        now.text, before ? Changed(ParseSettings(now.text).settings, *before, settings) : settings);
     std::optional<std::string> failure;
     // A file that was there keeps its mode: the player may have opened it to others, or closed it.
     if (struct stat old{};

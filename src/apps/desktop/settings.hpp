@@ -49,6 +49,9 @@ std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, con
 struct ReadSettings {
     Settings settings;
     std::vector<std::string> complaints;
+    // False for a file that is there but could not be read whole (unreadable, too long, not
+    // text): it may hold what the player wants kept, so the game never writes over it.
+    bool mayRewrite = true;
 };
 
 // The most bad lines of a file named one by one; the rest are counted in one more line.
@@ -60,14 +63,25 @@ inline constexpr std::size_t mostLinesNamed = 5;
 // "fulscreen""), up to mostLinesNamed of them, then "and N more bad lines".
 ReadSettings ParseSettings(std::string_view text);
 std::string FormatSettings(const Settings& settings);
+// The file's text with its settings set to `settings`: a setting's line that already says so
+// stays as it is, one that says otherwise gets the new value (its comment kept), one for a
+// setting now gone is dropped, and a setting the text lacks is added at the end; the player's
+// comments, blank lines and lines the game cannot take stay where they are, byte for byte. An
+// empty text is a new file, FormatSettings's.
+std::string RewriteSettings(std::string_view text, const Settings& settings);
 
 // Defaults, without a word, for a file that is not there; defaults and one line for one that
-// cannot be read (and why); the file's name before every line about it.
+// cannot be read (and why), which is then never written over (mayRewrite); the file's name
+// before every line about it. Never waits: a pipe or a device in the file's place is no file.
 ReadSettings LoadSettings(const std::filesystem::path& file);
-// Writes the whole file anew beside the old one and renames it into place, so the file is
-// always either the old or the new one, whole; says why where it could not. A symbolic link
-// stays one: the file at the end of its links is the one written (made where it is not there
-// yet). The file keeps its mode; a new one gets what the umask gives any new file.
-std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings);
+// The file as it is now, rewritten with `settings` (RewriteSettings), written whole beside the
+// old one and renamed into place, so the file is always either the old or the new one, whole;
+// says why where it could not. Where `before` is given (the settings the game read as it
+// started), only the settings that differ from it are written: what the player wrote into the
+// file meanwhile stays. A file there that cannot be read whole is left as it is. A symbolic
+// link stays one: the file at the end of its links is the one written (made where it is not
+// there yet). The file keeps its mode; a new one gets what the umask gives any new file.
+std::optional<std::string> SaveSettings(const std::filesystem::path& file, const Settings& settings,
+                                        const std::optional<Settings>& before = std::nullopt);
 
 }  // namespace pelvorin

@@ -2,25 +2,35 @@
 // plays the whole game on the headless host, with the player's keys, pauses, clock and
 // snapshots taken from a script (see src/replay/script.hpp).
 // --snap-dir DIR: the folder the script's snapshots go into (the current one otherwise); a
-// script writes nothing outside it, and no snapshot through a symbolic link.
+// script writes nothing outside it, no snapshot through a symbolic link, and over no file but
+// a snapshot.
 // --final FILE: a snapshot as the run ends, wherever the user says.
 // --beeps: the game's beeps cannot be heard here, so their number goes to standard error at
 // the end, as "beeps: N".
 // --gif FILE, --video FILE: the whole run as an animated GIF, or a WebM video with the beeps,
 // wherever the user says (see SharedRun for its times); refused where the program was built
 // without the writer's libraries.
+// The files of --final, --gif and --video are the user's own, but only plain files (a FIFO, a
+// socket or a device is refused at once), and never one of the run's snapshots or each other.
 // -h, --help and -V, --version: the options, or the version, on standard output; nothing played.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
 #include "platform/headless/terminal.hpp"
+#include "replay/regular_file.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
@@ -160,13 +170,19 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "pelvorin-replay: %s\n", message.c_str());
 }
 
-// A writer for the file an option names; nothing, said on standard error, where it cannot be made.
-template <typename Writer>
-std::optional<Writer> OpenWriter(const std::string& option, const std::string& path) {
-    std::string error;
-    std::optional<Writer> writer = Writer::Open(path, &error);
-    if (!writer) Complain(option + ": " + error);
-    return writer;
+// The shared run's writers, where the build has them.
+#if defined(PELVORIN_GIF) || defined(PELVORIN_VIDEO)
+// A writer's own message, which may hold the path or a library's words: escaped like any other.
+void ComplainOf(const std::string& option, const std::string& error) {
+    Complain(option + ": " + Printable(error, longestShownName));
+}
+
+// The output file at `path` opened for writing and emptied; -1 and the message otherwise.
+int OpenOutput(const std::string& path, std::string& message) {
+    std::string why;
+    const int fd = replay::OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC, why);
+    if (fd < 0) message = "cannot write " + replay::ShownPath(path) + " (" + why + ")";
+    return fd;
 }
 
 // The writer finished at `seconds`; false, said on standard error, where it could not be written.
@@ -174,8 +190,26 @@ template <typename Writer>
 bool FinishWriter(const std::string& option, std::optional<Writer>& writer, double seconds) {
     std::string error;
     if (!writer || writer->Finish(seconds, &error)) return true;
-    Complain(option + ": " + error);
+    ComplainOf(option, error);
     return false;
+}
+
+#endif
+
+// An output the user names: the option, its path, and which file that is before the run.
+struct Output {
+    std::string option, path;
+    std::optional<FileIdentity> identity;
+};
+
+// Why the file `path` cannot be an output ("cannot write FILE (...)"): one that is there must be
+// a plain file that opens for writing, and a new one needs its folder. Nothing is changed.
+std::optional<std::string> WhyNoOutput(const std::string& path) {
+    std::string why;
+    const int fd = replay::OpenRegularFile(path, O_WRONLY, why);
+    if (fd >= 0) close(fd);
+    if (fd >= 0 || (errno == ENOENT && IdentityOf(path))) return std::nullopt;
+    return "cannot write " + replay::ShownPath(path) + " (" + why + ")";
 }
 
 }  // namespace
@@ -183,11 +217,16 @@ bool FinishWriter(const std::string& option, std::optional<Writer>& writer, doub
 int main(int argc, char** argv) {
     std::string scriptPath, finalPath, snapDir = ".", gifPath, videoPath;
     bool countBeeps = false;
+    std::vector<std::string> given;  // each option at most once: which one was meant is not guessed
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool valued =
             argument == "--final" || argument == "--snap-dir" || argument == "--gif" || argument == "--video";
         if (valued && (i + 1 == argc || argv[i + 1][0] == '\0')) return Usage();
+        if (valued || argument == "--beeps") {
+            if (std::find(given.begin(), given.end(), argument) != given.end()) return Usage();
+            given.push_back(argument);
+        }
         if (argument == "-h" || argument == "--help")
             return Help();
         else if (argument == "-V" || argument == "--version")
@@ -245,20 +284,68 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The user's outputs: each a file that can be written, refused at once otherwise, and no
+    // two of them, nor an output and a snapshot, the same file.
+    std::vector<Output> outputs;
+    for (const auto& [option, path] :
+         {std::pair{"--final", finalPath}, std::pair{"--gif", gifPath}, std::pair{"--video", videoPath}}) {
+        if (path.empty()) continue;
+        if (const std::optional<std::string> why = WhyNoOutput(path)) {
+            Complain(std::string(option) + ": " + *why);
+            return 1;
+        }
+        outputs.push_back({option, path, IdentityOf(path)});
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        for (std::size_t j = i + 1; j < outputs.size(); ++j)
+            if (outputs[i].identity && outputs[i].identity == outputs[j].identity) {
+                Complain(outputs[i].option + " and " + outputs[j].option + " are the same file, " +
+                         replay::ShownPath(outputs[j].path));
+                return 2;
+            }
+    for (const replay::Command& command : script.commands) {
+        if (command.kind != replay::Command::Kind::Snap) continue;
+        const std::optional<FileIdentity> snap = folder.IdentityOf(command.file);
+        for (const Output& output : outputs)
+            if (snap && snap == output.identity) {
+                Complain(where(command) + "snap: \"" + Printable(command.file) + "\" is the run's " +
+                         output.option + " file");
+                return 2;
+            }
+    }
+
     ReplayHost host;
     SharedRun shared;
     // The files are made before the game starts, so that one that cannot be written is told at once.
 #ifdef PELVORIN_GIF
     std::optional<GifWriter> gif;
-    if (!gifPath.empty() && !(gif = OpenWriter<GifWriter>("--gif", gifPath))) return 1;
-    if (gif)
+    if (!gifPath.empty()) {
+        std::string error;
+        const int fd = OpenOutput(gifPath, error);
+        if (fd >= 0 && !(gif = GifWriter::Open(fd, &error))) error = Printable(error, longestShownName);
+        if (!gif) {
+            Complain("--gif: " + error);
+            return 1;
+        }
         shared.frameSinks.emplace_back(
             [&](const Frame& frame, double at) { return gif->AddFrame(frame, at); });
+    }
 #endif
 #ifdef PELVORIN_VIDEO
     std::optional<VideoWriter> video;
-    if (!videoPath.empty() && !(video = OpenWriter<VideoWriter>("--video", videoPath))) return 1;
-    if (video) {
+    if (!videoPath.empty()) {
+        // Made here, a plain file, before the writer opens it by its name: a name with a folder
+        // in front, which no library reads as a protocol ("pipe:1", "http://...").
+        std::string error;
+        const int fd = OpenOutput(videoPath, error);
+        if (fd >= 0) close(fd);
+        const std::string videoFile = videoPath.starts_with('/') ? videoPath : "./" + videoPath;
+        if (fd >= 0 && !(video = VideoWriter::Open(videoFile, &error)))
+            error = Printable(error, longestShownName);
+        if (!video) {
+            Complain("--video: " + error);
+            return 1;
+        }
         shared.frameSinks.emplace_back(
             [&](const Frame& frame, double at) { return video->AddFrame(frame, at); });
         shared.beepSinks.emplace_back([&](double at) { return video->AddBeep(at); });
@@ -286,7 +373,6 @@ int main(int argc, char** argv) {
         host.feed = &feed;
     }
     host.beforeRestore = [&] {
-        std::string error;
         if (shared.Wanted() && console.display.IsGraphics()) {
             // The stop texts, written after the game's last look.
             Frame last = console.display.View();
@@ -297,7 +383,7 @@ int main(int argc, char** argv) {
         if (!console.display.IsGraphics()) {
             Complain("--final: the game never showed a picture");
             snapsWritten = false;
-        } else if (!WritePng(console.display.View(), finalPath, &error)) {
+        } else if (std::string error; !WritePng(console.display.View(), finalPath, &error)) {
             Complain("--final: " + error);
             snapsWritten = false;
         }

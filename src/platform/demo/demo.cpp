@@ -33,6 +33,7 @@ std::chrono::milliseconds DemoPlayer::Quiet() const {
 
 void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
     if (stopped_) return;
+    window_.ShowDemo(true, keyboard.paused);
     window_.WakeWithin(Quiet());
     window_.Poll(frame, playerKeys_);
     if (PlayerPressed()) {
@@ -49,9 +50,12 @@ void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
 
 void DemoPlayer::RestoreStartMode() {
     if (!stopped_ && display_) {
+        // The demo is over; its last screen stays until a key.
+        window_.ShowDemo(false, false);
         // The stop texts were written after the game's last look: shown now.
         Display shown = *display_;
         ++shown.version;
+        window_.DemoOver();
         while (!PlayerPressed()) window_.Poll(shown.View(), playerKeys_);
     }
     window_.RestoreStartMode();

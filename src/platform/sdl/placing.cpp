@@ -55,6 +55,23 @@ std::optional<FrameExtents> FrameExtentsOf(Display* display, Window window, Atom
     return frame;
 }
 
+// The window the running window manager names on the root window as its own; none where no
+// window manager runs.
+std::optional<Window> WindowManagerCheck(Display* display) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<Window> check;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        check = *reinterpret_cast<const Window*>(data);
+    if (data) XFree(data);
+    return check;
+}
+
 bool Supported(Display* display, Atom wanted) {
     Atom type = None;
     int format = 0;
@@ -99,6 +116,15 @@ std::optional<FrameExtents> FrameBeforeShowing(SDL_Window* window) {
         if (std::chrono::steady_clock::now() > giveUp) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+bool WindowManagerDoesFullscreen(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    return WindowManagerCheck(display) &&
+           Supported(display, XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
 }
 
 }  // namespace pelvorin

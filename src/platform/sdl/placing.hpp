@@ -25,4 +25,9 @@ struct FrameExtents {
 // shown, so that it can be shown at a size that fits; none where no window manager answers.
 std::optional<FrameExtents> FrameBeforeShowing(SDL_Window* window);
 
+// A window manager is there to take the window to full screen (_NET_WM_STATE_FULLSCREEN): on
+// a bare X server (a kiosk's, Xvfb) nobody answers the request SDL sends, and SDL draws as if
+// the window were the screen's size all the same. Always where the window is not on X.
+bool WindowManagerDoesFullscreen(SDL_Window* window);
+
 }  // namespace pelvorin

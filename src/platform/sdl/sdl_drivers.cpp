@@ -81,6 +81,7 @@ bool PulseCanLook() {
 }  // namespace
 
 void ChooseVideoDrivers() {
+    QuietWaylandLog();
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
     const char* socket = SDL_getenv("WAYLAND_DISPLAY");
     bool wayland = (runtime && *runtime) || (socket && socket[0] == '/');
@@ -127,8 +128,10 @@ std::string NoWindow() {
     else
         failure += "DISPLAY is not set";
     if (waylandUnfit) return failure + "; " + *waylandUnfit;
-    if (wayland && *wayland) failure += std::string(", nor the Wayland display ") + wayland;
-    return failure + " (" + SDL_GetError() + ")";
+    if (const auto tooLong = WaylandSocketTooLong()) return failure + ", " + *tooLong;
+    if (wayland && *wayland) return failure + ", nor the Wayland display " + wayland;
+    // SDL's own words here only list the drivers it tried ("x11,KMSDRM not available").
+    return failure + (x11 && *x11 ? "" : ", nor WAYLAND_DISPLAY: there is no display to show it on");
 }
 
 }  // namespace pelvorin

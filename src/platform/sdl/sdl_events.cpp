@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_events.hpp"
 
+#include <utility>
+
 #include "platform/sdl/xlib_errors.hpp"
 
 namespace pelvorin {
@@ -20,7 +22,40 @@ KeyModifiers ModifiersOf(Uint16 mod) {
 
 }  // namespace
 
-bool HandleEvent(const SDL_Event& event, SdlWindow& window, KeyTranslator& keys) {
+void SdlKeys::Take(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            EndBatch();
+            KeyEvent key;
+            key.down = event.type == SDL_KEYDOWN;
+            key.usage = event.key.keysym.scancode;
+            key.modifiers = ModifiersOf(event.key.keysym.mod);
+            // The letter the layout puts on the key, for Ctrl and Alt with a letter.
+            const SDL_Keycode symbol = event.key.keysym.sym;
+            key.letter = symbol >= SDLK_a && symbol <= SDLK_z ? static_cast<char>(symbol) : 0;
+            key.repeat = event.key.repeat != 0;
+            if (key.down)
+                waiting_ = std::move(key);
+            else
+                made.push_back(std::move(key));
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (!waiting_) waiting_ = KeyEvent{};
+            waiting_->text = event.text.text;
+            made.push_back(*std::exchange(waiting_, std::nullopt));
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlKeys::EndBatch() {
+    if (waiting_) made.push_back(*std::exchange(waiting_, std::nullopt));
+}
+
+bool HandleEvent(const SDL_Event& event, SdlWindow& window, SdlKeys& keys) {
     switch (event.type) {
         case SDL_QUIT:
             return true;
@@ -44,20 +79,13 @@ bool HandleEvent(const SDL_Event& event, SdlWindow& window, KeyTranslator& keys)
         case SDL_RENDER_DEVICE_RESET:
             window.Repaint();
             break;
-        case SDL_KEYDOWN: {
+        case SDL_KEYDOWN:
             window.KeyPressed();
-            // The letter the layout puts on the key, for Ctrl and Alt with a letter.
-            const SDL_Keycode symbol = event.key.keysym.sym;
-            const char letter = symbol >= SDLK_a && symbol <= SDLK_z ? static_cast<char>(symbol) : 0;
-            keys.KeyDown(event.key.keysym.scancode, ModifiersOf(event.key.keysym.mod), event.key.repeat != 0,
-                         letter);
+            keys.Take(event);
             break;
-        }
         case SDL_KEYUP:
-            keys.KeyUp(event.key.keysym.scancode);
-            break;
         case SDL_TEXTINPUT:
-            keys.Text(event.text.text);
+            keys.Take(event);
             break;
         case SDL_SYSWMEVENT:
             // Another program destroyed the window: the player has lost it as by closing it.

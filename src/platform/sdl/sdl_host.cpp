@@ -39,6 +39,7 @@ struct SdlHost::Parts {
     SdlSession session;  // first made, last ended
     SdlWindow window;
     SdlSpeaker speaker;
+    SdlKeys keys;
     // The event that ended a wait, taken with the rest at the next drain.
     std::optional<SDL_Event> waited;
     bool left = false;
@@ -128,12 +129,14 @@ void SdlHost::WaitForEvent(std::optional<Time> until) {
 
 void SdlHost::DrainEvents(KeyTranslator& keys) {
     Parts& p = *parts_;
-    if (p.waited && HandleEvent(*p.waited, p.window, keys)) p.left = true;
+    if (p.waited && HandleEvent(*p.waited, p.window, p.keys)) p.left = true;
     p.waited.reset();
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        if (HandleEvent(event, p.window, keys)) p.left = true;
-    keys.Flush();
+        if (HandleEvent(event, p.window, p.keys)) p.left = true;
+    p.keys.EndBatch();
+    for (const KeyEvent& key : p.keys.made) keys.Take(key);
+    p.keys.made.clear();
     if (StopSignalled() || WindowDestroyedFromOutside()) p.left = true;
     p.window.RepaintIfAsked();
     p.speaker.Quieten();

@@ -36,7 +36,30 @@ void SdlWindow::DropTextures() {
 }
 
 bool SdlWindow::Fullscreen() const {
-    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return ownFullscreen ||
+           (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+// Where no window manager does full screen, the window itself covers the screen it is on, at
+// its corner, as the window manager would make it; its place and size are kept to go back to.
+void SdlWindow::EnterOwnFullscreen() {
+    SDL_Rect before{};
+    SDL_GetWindowPosition(window, &before.x, &before.y);
+    SDL_GetWindowSize(window, &before.w, &before.h);
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) != 0) return;
+    ownFullscreen = before;
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    SDL_RaiseWindow(window);
+}
+
+void SdlWindow::LeaveOwnFullscreen() {
+    const SDL_Rect before = *ownFullscreen;
+    ownFullscreen.reset();
+    SDL_SetWindowSize(window, before.w, before.h);
+    SDL_SetWindowPosition(window, before.x, before.y);
+    windowedSize = {before.w, before.h};
 }
 
 // What the player made of the window, taken as it closes.
@@ -78,14 +101,20 @@ std::optional<std::string> SdlWindow::Open() {
     // A place written in by hand, where the window lands on a screen there.
     const bool placed =
         plan.x && plan.y && LandsOnDisplays(*plan.x, *plan.y, openedSize.width, openedSize.height);
-    window = SDL_CreateWindow(
-        windowName, placed ? *plan.x : SDL_WINDOWPOS_UNDEFINED, placed ? *plan.y : SDL_WINDOWPOS_UNDEFINED,
-        openedSize.width, openedSize.height,
-        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | (plan.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    window = SDL_CreateWindow(windowName, placed ? *plan.x : SDL_WINDOWPOS_UNDEFINED,
+                              placed ? *plan.y : SDL_WINDOWPOS_UNDEFINED, openedSize.width, openedSize.height,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) return Failure("cannot create the game's window");
     SDL_SetWindowMinimumSize(window, smallestWindow.width, smallestWindow.height);
     SetWindowIcons(window);
     if (!placed) LeavePlacingToWindowManager(window);
+    // Still hidden: full screen from the moment it is shown.
+    if (plan.fullscreen) {
+        if (WindowManagerDoesFullscreen(window))
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        else
+            EnterOwnFullscreen();
+    }
 
     if (MayHaveGraphicsCard())
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -204,9 +233,9 @@ bool SdlWindow::Texture(int width, int height) {
                        SDL_ScaleModeNearest);
 }
 
-// The sharp filter's whole-multiple picture, stretched the rest of the way (picture.hpp says
-// why). Linear all the way would blur every pixel of title mode's 1.2; nearest all the way
-// would give rows of uneven height.
+// The sharp filter's whole-multiple picture, at or above the picture's size, shrunk linearly
+// the rest of the way (picture.hpp says why). Linear all the way would blur every pixel of
+// title mode's 1.2; nearest all the way would give rows of uneven height.
 bool SdlWindow::Prescale(int width, int height) {
     return MakeTexture(prescaled, prescaledWidth, prescaledHeight, width, height, SDL_TEXTUREACCESS_TARGET,
                        SDL_ScaleModeLinear);
@@ -295,7 +324,12 @@ void SdlWindow::RenderIntoWindow() {
 void SdlWindow::ToggleFullscreen() {
     if (!window) return;
     const bool leaving = Fullscreen();
-    SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (ownFullscreen)
+        LeaveOwnFullscreen();
+    else if (!leaving && !WindowManagerDoesFullscreen(window))
+        EnterOwnFullscreen();
+    else
+        SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // A game that started in full screen has not yet had its window's frame counted.
     if (leaving && !fitted) StartFitting();
     Render();

@@ -62,6 +62,8 @@ private:
     WindowSize RoomOnDesktop(bool* framed = nullptr, std::optional<FrameExtents> frame = std::nullopt);
     void SeeWindowedSize(WindowSize seen);
     bool Fullscreen() const;
+    void EnterOwnFullscreen();
+    void LeaveOwnFullscreen();
     void NoteHowLeft();
     void DropTextures();
     bool MakeTexture(SDL_Texture*& made, int& madeWidth, int& madeHeight, int width, int height,
@@ -79,6 +81,9 @@ private:
     WindowSize openedSize;    // the window's size as the game chose it
     WindowSize windowedSize;  // its size out of full screen, as last seen
     bool startedFullscreen = false;
+    // In full screen made by the game itself, where no window manager does it: the window's
+    // place and size before, to go back to.
+    std::optional<SDL_Rect> ownFullscreen;
     // The window is made to fit the desktop with its frame once it is out of full screen. The
     // window manager tells the frame's size a moment after it has put the window up, and
     // resizes it then: until the frame is known (for a second at most, and never after the

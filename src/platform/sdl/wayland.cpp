@@ -1,7 +1,9 @@
 #include "platform/sdl/wayland.hpp"
 
+#include <sys/un.h>
 #include <wayland-client.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,7 +30,29 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 void OnGlobalRemoved(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener registryListener{OnGlobal, OnGlobalRemoved};
 
+void Unsaid(const char*, va_list) {}
+
 }  // namespace
+
+void QuietWaylandLog() {
+    wl_log_set_handler_client(Unsaid);
+}
+
+std::optional<std::string> WaylandSocketTooLong() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) name = "wayland-0";
+    std::string socket = name;
+    if (socket.front() != '/') {
+        if (!runtime || !*runtime) return std::nullopt;
+        socket = std::string(runtime) + "/" + socket;
+    }
+    // The path and its terminating zero in sun_path.
+    if (socket.size() < sizeof(sockaddr_un::sun_path)) return std::nullopt;
+    return std::string("nor the Wayland display ") + name + ", whose socket's path of " +
+           std::to_string(socket.size()) + " bytes is longer than a socket can take (" +
+           std::to_string(sizeof(sockaddr_un::sun_path) - 1) + ")";
+}
 
 std::optional<std::string> WaylandUnfit() {
     wl_display* display = wl_display_connect(nullptr);

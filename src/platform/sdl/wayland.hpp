@@ -11,4 +11,15 @@ namespace pelvorin {
 // none to reach (SDL then finds that out itself).
 std::optional<std::string> WaylandUnfit();
 
+// libwayland writes its complaints (a socket path too long for a socket, a display that went
+// away) to standard error unless it is given a handler of its own. From here on they are not
+// said at all: what fails for the game the game says itself. Call before anything, SDL included,
+// connects to a Wayland display.
+void QuietWaylandLog();
+
+// Why the Wayland display the environment names cannot even be looked for, as a clause of the
+// one line after what it says of X: its socket's path does not fit in a socket address.
+// Nothing where it fits, or where no runtime folder or full path names a socket.
+std::optional<std::string> WaylandSocketTooLong();
+
 }  // namespace pelvorin

@@ -1,6 +1,6 @@
 #include "platform/web/dom_keys.hpp"
 
-#include <array>
+#include <cctype>
 #include <charconv>
 #include <system_error>
 #include <utility>
@@ -68,33 +68,36 @@ int UsageOfDomCode(std::string_view code) {
     return 0;
 }
 
-void TranslateDomKey(KeyTranslator& keys, const DomKeyEvent& event) {
-    const int usage = UsageOfDomCode(event.code);
-    if (!event.down) {
-        keys.KeyUp(usage);
-        keys.Flush();
-        return;
-    }
-    KeyModifiers modifiers;
+// The letter ('a' to 'z') a key's name is, 0 for a name of anything else.
+char LetterOfName(std::string_view key) {
+    if (key.size() != 1) return 0;
+    const char c = key[0];
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c >= 'a' && c <= 'z' ? c : 0;
+}
+
+KeyEvent KeyEventOfDom(const DomKeyEvent& event) {
+    KeyEvent made;
+    made.down = event.down;
+    made.usage = UsageOfDomCode(event.code);
+    made.letter = LetterOfName(event.key);
+    made.repeat = event.repeat;
     // AltGr is right Alt to the translator: Windows reports it as Ctrl+Alt as well.
-    modifiers.ctrl = event.ctrl;
-    modifiers.leftAlt = event.alt && !event.altGraph;
-    modifiers.rightAlt = event.altGraph;
-    modifiers.shift = event.shift;
-    const std::size_t before = keys.presses.size();
-    if (usage != 0) keys.KeyDown(usage, modifiers, event.repeat);
+    made.modifiers.ctrl = event.ctrl;
+    made.modifiers.leftAlt = event.alt && !event.altGraph;
+    made.modifiers.rightAlt = event.altGraph;
+    made.modifiers.shift = event.shift;
+    if (event.ctrl && made.modifiers.leftAlt) {
+        const int chord = ChordUsage(made);
+        for (const char kept : {'t', 'w', 'n'})
+            if (chord == UsageOfLetter(kept)) made.modifiers.leftAlt = false;
+    }
     // The browser names the character even with Ctrl or Alt held; only AltGr's is typed.
     std::string_view rest = event.key;
     const bool oneCharacter = !rest.empty() && (TakeUtf8(rest), rest.empty());
-    if (oneCharacter && (usage == 0 || !(event.ctrl || event.alt) || event.altGraph)) keys.Text(event.key);
-    keys.Flush();
-    constexpr std::array<std::uint8_t, 3> keptByTheBrowser = {0x14, 0x11, 0x31};  // T, W, N
-    for (std::size_t i = before; i < keys.presses.size(); ++i) {
-        KeyPress& press = keys.presses[i];
-        if (press.ctrl && press.alt && !event.altGraph)
-            for (const std::uint8_t scanCode : keptByTheBrowser)
-                if (press.scan == scanCode) press.alt = false;
-    }
+    if (event.down && oneCharacter && (made.usage == 0 || !(event.ctrl || event.alt) || event.altGraph))
+        made.text = event.key;
+    return made;
 }
 
 }  // namespace pelvorin

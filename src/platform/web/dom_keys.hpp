@@ -1,5 +1,5 @@
-// The web page's keys: a KeyboardEvent's physical key code ("KeyA", "Numpad1", "Pause") and the
-// character it typed, handed to the key translator every window shares.
+// The web page's keys: a KeyboardEvent's physical key code ("KeyA", "Numpad1", "Pause"), its
+// layout's letter and the character it typed, as the key event every window's translator takes.
 #pragma once
 
 #include <string_view>
@@ -21,10 +21,11 @@ struct DomKeyEvent {
     bool repeat = false;
 };
 
-// One key event of the page through the translator: a key-down with the character it typed, or
-// a key-up. Ctrl+Alt+T, Ctrl+Alt+W and Ctrl+Alt+N give the game Ctrl+T, Ctrl+W and Ctrl+N, which
-// the browser keeps for its tabs and windows; the PC gives Ctrl+Alt with a letter no code, so
-// the game loses nothing.
-void TranslateDomKey(KeyTranslator& keys, const DomKeyEvent& event);
+// One key event of the page as the window's key event: the key, the letter its layout puts on
+// it (KeyboardEvent.key names it even with Ctrl held), and the character it typed, which with
+// Ctrl or Alt (but not AltGr) it did not. Ctrl+Alt+T, Ctrl+Alt+W and Ctrl+Alt+N give the game
+// Ctrl+T, Ctrl+W and Ctrl+N, which the browser keeps for its tabs and windows; the PC gives
+// Ctrl+Alt with a letter no code, so the game loses nothing.
+KeyEvent KeyEventOfDom(const DomKeyEvent& event);
 
 }  // namespace pelvorin

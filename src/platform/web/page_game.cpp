@@ -7,35 +7,30 @@
 namespace pelvorin {
 namespace {
 
-// The page's side, in page.js: Module.page. Its text `demo` (0) or `kept` (1).
-// The length in bytes of the text as UTF-8; -1 where there is none.
-EM_JS(int, PageTextLength, (int kept), {
-    const text = kept ? Module.page.kept : Module.page.demo;
-    return text == null ? -1 : lengthBytesUTF8(text);
-});
-EM_JS(void, PageTextInto, (int kept, char* buffer, int size),
-      { stringToUTF8(kept ? Module.page.kept : Module.page.demo, buffer, size); });
+// The page's side, in page.js: Module.page.
+// The length of the demo's script, its bytes as the file or the link held them (a Uint8Array);
+// -1 for a game to play, not a demo.
+EM_JS(int, PageDemoLength, (), { return Module.page.demo == null ? -1 : Module.page.demo.length; });
+EM_JS(void, PageDemoInto, (char* buffer), { HEAPU8.set(Module.page.demo, buffer); });
 EM_JS(void, PageRefused, (const char* why), { Module.page.refused(UTF8ToString(why)); });
 EM_JS(void, PageRecorded, (const char* line, int length),
       { Module.page.recorded(UTF8ToString(line, length)); });
+// The kept game's recording, a string the page kept: its length in bytes as UTF-8, -1 for none.
+EM_JS(int, PageKeptLength, (), { return Module.page.kept == null ? -1 : lengthBytesUTF8(Module.page.kept); });
+EM_JS(void, PageKeptInto, (char* buffer, int size), { stringToUTF8(Module.page.kept, buffer, size); });
 EM_JS(void, PageDropped, (const char* why), { Module.page.dropped(UTF8ToString(why)); });
 EM_JS(void, PageContinued, (const char* text, int length),
       { Module.page.continued(UTF8ToString(text, length)); });
 EM_JS(void, PageLimit, (const char* what), { Module.page.limit(UTF8ToString(what)); });
 
-std::optional<std::string> TextFromPage(int kept) {
-    const int length = PageTextLength(kept);
-    if (length < 0) return std::nullopt;
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    PageTextInto(kept, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
 }  // namespace
 
 std::optional<std::string> DemoFromPage() {
-    return TextFromPage(0);
+    const int length = PageDemoLength();
+    if (length < 0) return std::nullopt;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    if (length > 0) PageDemoInto(text.data());
+    return text;
 }
 
 void TellPageRefused(const std::string& why) {
@@ -47,7 +42,12 @@ void TellPageRecorded(std::string_view line) {
 }
 
 std::optional<std::string> KeptGameFromPage() {
-    return TextFromPage(1);
+    const int length = PageKeptLength();
+    if (length < 0) return std::nullopt;
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    PageKeptInto(text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
 void TellPageDropped(const std::string& why) {

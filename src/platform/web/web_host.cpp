@@ -38,6 +38,7 @@ EM_JS(void, PageBeep, (int frequency, int milliseconds), { Module.page.beep(freq
 EM_JS(void, PageFullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, PageEnded, (), { Module.page.ended(); });
 EM_JS(void, PagePaused, (int paused), { Module.page.paused(!!paused); });
+EM_JS(void, PageDemoOver, (), { Module.page.demoOver(); });
 // Until the time has passed (-1: until the page has news for the game) or sooner when news comes.
 EM_ASYNC_JS(void, PageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
 
@@ -88,7 +89,7 @@ void WebHost::DrainEvents(KeyTranslator& keys) {
         event.shift = flags & Shift;
         event.altGraph = flags & AltGraph;
         event.repeat = flags & Repeat;
-        TranslateDomKey(keys, event);
+        keys.Take(KeyEventOfDom(event));
     }
 }
 
@@ -133,6 +134,10 @@ void WebHost::SoundBeep() {
 
 void WebHost::PauseChanged(bool paused) {
     PagePaused(paused);
+}
+
+void WebHost::DemoOver() {
+    PageDemoOver();
 }
 
 void WebHost::RestoreStartMode() {

@@ -39,6 +39,8 @@ private:
     void ToggleFullscreen() override;
     void SoundBeep() override;
     void PauseChanged(bool paused) override;
+    // The page says so, and its next key plays a game.
+    void DemoOver() override;
     void Settled(const Frame& frame) override;
     // Hands the screen's text to the page, where it changed.
     void TellText(const Frame& frame);

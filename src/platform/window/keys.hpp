@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 
 #include "screen/codepage.hpp"
@@ -24,19 +25,39 @@ struct KeyModifiers {
     // Right Alt is also AltGr on many layouts: with text after it, it typed a character.
     bool rightAlt = false;
     bool shift = false;
+
+    friend bool operator==(const KeyModifiers&, const KeyModifiers&) = default;
 };
 
-// Pairs each key-down with the text it typed. A key-down waits in `held` until the next event
-// or the end of the batch (Flush), because the window system reports the text just after it.
+// One key event of a window, whole: each backend makes one of every key-down and key-up, and
+// one of text that came without a key.
+struct KeyEvent {
+    bool down = true;
+    int usage = 0;  // the key's HID usage; 0 for text without a key
+    KeyModifiers modifiers{};
+    // The letter ('a' to 'z') the keyboard's layout puts on the key, 0 for none: Ctrl and Alt with
+    // a letter go by it, so that Ctrl+C is the key that types C.
+    char letter = 0;
+    std::string text{};  // what the key typed, in UTF-8; empty for nothing
+    bool repeat = false;
+
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// The HID usage of a letter's key ('a' to 'z'), 0 for any other character. HID numbers the
+// letters alphabetically.
+constexpr int UsageOfLetter(char letter) {
+    return letter >= 'a' && letter <= 'z' ? 0x04 + (letter - 'a') : 0;
+}
+
+// The key of the event as Ctrl and Alt chords go by it: the layout's letter, wherever the layout
+// has put it, or the key itself where the layout puts no letter on it.
+int ChordUsage(const KeyEvent& event);
+
+// The window's key events as the PC keyboard's presses. Each event is decided alone.
 class KeyTranslator {
 public:
-    // `letter` is the letter ('a' to 'z') the keyboard's layout puts on the key, 0 for none: Ctrl
-    // and Alt with a letter go by it, so that Ctrl+C is the key that types C.
-    void KeyDown(int usage, KeyModifiers modifiers, bool repeat, char letter = 0);
-    void KeyUp(int usage);
-    void Text(std::string_view utf8);
-    // No more events in this batch: a held key-down typed nothing.
-    void Flush();
+    void Take(const KeyEvent& event);
 
     // The presses for the keyboard watch, in the order they were made.
     std::deque<KeyPress> presses;
@@ -46,15 +67,8 @@ public:
     int screenshots = 0;
 
 private:
-    struct Held {
-        int usage = 0;
-        KeyPress press;
-        bool rightAltOnly = false;
-        bool repeat = false;
-    };
-    void Emit(const KeyPress& press);
-    bool holding_ = false;
-    Held held_;
+    void KeyDown(const KeyEvent& event);
+    void Type(std::string_view utf8);
 };
 
 }  // namespace pelvorin

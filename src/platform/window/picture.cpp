@@ -39,8 +39,10 @@ PictureLayout LayoutPicture(int outputWidth, int outputHeight, int frameWidth, i
             layout.prescaleHeight = frameHeight;
             break;
         case PictureFilter::Sharp:
-            layout.prescaleWidth = frameWidth * std::max(1, picture.width / frameWidth);
-            layout.prescaleHeight = frameHeight * std::max(1, picture.height / frameHeight);
+            // The whole multiple at or above the picture, and linearly down from there.
+            layout.prescaleWidth = frameWidth * std::max(1, (picture.width + frameWidth - 1) / frameWidth);
+            layout.prescaleHeight =
+                frameHeight * std::max(1, (picture.height + frameHeight - 1) / frameHeight);
             break;
     }
     layout.smooth = layout.prescaleWidth != picture.width || layout.prescaleHeight != picture.height;

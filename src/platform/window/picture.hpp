@@ -15,10 +15,11 @@ struct PictureRect {
     friend bool operator==(const PictureRect&, const PictureRect&) = default;
 };
 
-// How the frame is stretched to the picture. Sharp: nearest-neighbour up to the largest whole
-// multiple that fits, so every game pixel is a block of equal size, and only what is left,
-// less than one more multiple, linearly: an edge between two game pixels is softened over one
-// prescaled pixel, and at a whole multiple nothing is mixed at all. Nearest: nearest-neighbour
+// How the frame is stretched to the picture. Sharp: nearest-neighbour up to the smallest whole
+// multiple at least as large as the picture, so every game pixel is a block of equal size, and
+// linearly down from there: less than a block's worth is taken off, so an edge between two
+// game pixels is softened over one screen pixel at most, at 1.46x as at 3.3x, and at a whole
+// multiple nothing is mixed at all. Nearest: nearest-neighbour
 // all the way, every screen pixel one of the frame's, in rows and columns of uneven size where
 // the picture is no whole multiple. Smooth: linear all the way, every edge blurred.
 enum class PictureFilter { Nearest, Sharp, Smooth };
@@ -38,10 +39,10 @@ struct PictureLayout {
     // around it.
     PictureRect picture;
     // The frame blown up by nearest-neighbour to this size first: by whole multiples per axis,
-    // the largest that fit the picture (sharp); to the picture itself (nearest); not at all,
-    // the frame's own size (smooth).
+    // the smallest that hold the picture, never below the frame's own size (sharp); to the
+    // picture itself (nearest); not at all, the frame's own size (smooth).
     int prescaleWidth = 0, prescaleHeight = 0;
-    // The prescaled frame still falls short of the picture and is stretched the rest, linearly.
+    // The prescaled frame is not the picture's size, and is stretched or shrunk to it linearly.
     bool smooth = false;
 };
 

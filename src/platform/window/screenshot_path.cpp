@@ -1,11 +1,13 @@
 #include "platform/window/screenshot_path.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "screen/codepage.hpp"
 
 namespace pelvorin {
 
@@ -45,6 +47,28 @@ std::optional<std::string> PicturesDirOf(std::string_view line, const std::strin
     return folder;
 }
 
+// The text of a user-dirs.dirs, as much of it as such a file holds; nothing where it is not a
+// plain file. Read in the middle of a game: a pipe in its place is not waited on.
+std::optional<std::string> UserDirsText(const std::filesystem::path& file) {
+    constexpr std::size_t longest = 64 * 1024;
+    const int fd = open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> text;
+    if (struct stat status{}; fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        text.emplace(longest, '\0');
+        std::size_t size = 0;
+        while (size < longest) {
+            const ssize_t step = read(fd, text->data() + size, longest - size);
+            if (step < 0 && errno == EINTR) continue;
+            if (step <= 0) break;
+            size += static_cast<std::size_t>(step);
+        }
+        text->resize(size);
+    }
+    close(fd);
+    return text;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> PicturesDirIn(std::string_view userDirs, const std::string& home) {
@@ -65,12 +89,8 @@ std::optional<std::filesystem::path> PicturesFolder(const char* xdgConfigHome, c
         config = xdgConfigHome;
     else
         config = std::filesystem::path(home) / ".config";
-    std::ifstream file(config / "user-dirs.dirs", std::ios::binary);
-    if (file) {
-        std::ostringstream text;
-        text << file.rdbuf();
-        if (auto folder = PicturesDirIn(text.str(), home)) return folder;
-    }
+    if (const auto text = UserDirsText(config / "user-dirs.dirs"))
+        if (auto folder = PicturesDirIn(*text, home)) return folder;
     return std::filesystem::path(home) / "Pictures";
 }
 
@@ -100,7 +120,10 @@ std::optional<ScreenshotFile> CreateScreenshotFile(const std::filesystem::path& 
             }
         }
     }
-    if (error) *error = "cannot make a screenshot in " + folder.string() + ": " + reason;
+    // The folder is the player's user-dirs.dirs's: outside text, shown as any name is.
+    if (error)
+        *error =
+            "cannot make a screenshot in " + Printable(folder.string(), longestShownName) + ": " + reason;
     return std::nullopt;
 }
 

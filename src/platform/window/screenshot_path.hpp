@@ -16,7 +16,8 @@ namespace pelvorin {
 std::optional<std::filesystem::path> PicturesDirIn(std::string_view userDirs, const std::string& home);
 
 // The player's pictures folder: XDG_PICTURES_DIR from $XDG_CONFIG_HOME/user-dirs.dirs (or
-// ~/.config/user-dirs.dirs where that is unset, empty or not an absolute path), else ~/Pictures;
+// ~/.config/user-dirs.dirs where that is unset, empty or not an absolute path; a pipe or anything
+// else that is not a plain file there is not waited on, and counts as none), else ~/Pictures;
 // none without a home.
 std::optional<std::filesystem::path> PicturesFolder(const char* xdgConfigHome, const char* home);
 

@@ -1,6 +1,7 @@
 #include "platform/window/window_host.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/window/beep.hpp"
 #include "screen/keyboard.hpp"
@@ -18,6 +19,23 @@ bool RequestWaiting(const KeyboardState& keyboard) {
 
 }  // namespace
 
+void WindowHost::Retitle() {
+    std::string title;
+    for (const std::string_view part :
+         {std::string_view(demo_ ? "demo" : ""), std::string_view(paused_ || demoPaused_ ? "paused" : ""),
+          std::string_view(note_)})
+        if (!part.empty()) title += (title.empty() ? "" : ", ") + std::string(part);
+    if (title == title_) return;
+    title_ = title;
+    ShowInTitle(title_);
+}
+
+void WindowHost::ShowDemo(bool playing, bool paused) {
+    demo_ = playing;
+    demoPaused_ = playing && paused;
+    Retitle();
+}
+
 bool WindowHost::AskedThisPoll(const KeyboardState& keyboard) const {
     return !askedBefore_ && RequestWaiting(keyboard);
 }
@@ -26,11 +44,12 @@ void WindowHost::Take(const Frame& frame, KeyboardState& keyboard) {
     DrainEvents(keys_);
     for (; keys_.fullscreenToggles > 0; --keys_.fullscreenToggles) ToggleFullscreen();
     for (; keys_.screenshots > 0; --keys_.screenshots) {
-        if (screenshotTaker_) Note(screenshotTaker_(frame));
+        if (screenshotTaker_) ShowNote(screenshotTaker_(frame));
     }
     if (noteEnds_ && Clock() >= *noteEnds_) {
         noteEnds_.reset();
-        ShowInTitle({});
+        note_.clear();
+        Retitle();
     }
     if (PlayerLeft()) {
         if (!leaveSent_) keyboard.Leave();
@@ -43,9 +62,10 @@ void WindowHost::Take(const Frame& frame, KeyboardState& keyboard) {
     if (!AskedThisPoll(keyboard)) HandOver(keys_.presses, keyboard);
 }
 
-void WindowHost::Note(std::string_view note) {
-    ShowInTitle(note);
-    noteEnds_ = Clock() + noteShown;
+void WindowHost::ShowNote(std::string_view note, std::chrono::milliseconds shown) {
+    note_ = note;
+    Retitle();
+    noteEnds_ = Clock() + shown;
 }
 
 void WindowHost::WaitUntil(Time due, const Frame& frame, KeyboardState& keyboard) {
@@ -63,7 +83,10 @@ std::optional<WindowHost::Time> WindowHost::SleepUntil() {
 }
 
 void WindowHost::Poll(const Frame& frame, KeyboardState& keyboard) {
-    if (keyboard.paused != paused_) PauseChanged(paused_ = keyboard.paused);
+    if (keyboard.paused != paused_) {
+        PauseChanged(paused_ = keyboard.paused);
+        Retitle();
+    }
     askedBefore_ = RequestWaiting(keyboard);
     Take(frame, keyboard);
     if (!PlayerLeft() && (frame.version != taken_ || (owed_ && Visible()))) {

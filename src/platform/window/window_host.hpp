@@ -1,7 +1,8 @@
 // The one paced loop of every window onto the game: a changed frame shown on the beat, the keys
 // handed over by the watch's rules, a sleep on the window's events while nothing changes, the
-// beat kept unseen while the window is hidden, the beep, and the window's own keys (full screen,
-// the screenshot, whose note stays a while in the title). A window (SDL, the web page) is a thin
+// beat kept unseen while the window is hidden, the beep, the window's own keys (full screen,
+// the screenshot, whose note stays a while in the title), and the title telling a pause and a
+// demo. A window (SDL, the web page) is a thin
 // backend of it: a clock, a wait, its events, a picture, a speaker and a title.
 #pragma once
 
@@ -40,8 +41,13 @@ public:
     // became of it, for the window's title. Without one the key does nothing.
     using ScreenshotTaker = std::function<std::string(const Frame&)>;
     void TakeScreenshotsWith(ScreenshotTaker taker) { screenshotTaker_ = std::move(taker); }
-    // Shows `note` in the title for a while, as the screenshot key's.
-    void Note(std::string_view note);
+    // Shows `note` in the title beside the game's name for `shown`, as the screenshot key's
+    // note is shown: for something the player should know of at once.
+    void ShowNote(std::string_view note, std::chrono::milliseconds shown = noteShown);
+
+    // The title says "demo" while one plays, and "paused" while its game is; ShowInTitle gets
+    // them before the screenshot's note: "demo, paused, saved ...".
+    void ShowDemo(bool playing, bool paused) final;
 
 private:
     // --- the backend ---
@@ -76,6 +82,8 @@ private:
     std::optional<Time> SleepUntil();
     // The keys of this poll asked for the pause or the break.
     bool AskedThisPoll(const KeyboardState& keyboard) const;
+    // The title's note from the game's state and the screenshot's note, where it has changed.
+    void Retitle();
 
     KeyTranslator keys_;
     Pacer pacer_;
@@ -92,7 +100,10 @@ private:
     ScreenshotTaker screenshotTaker_;
     // A note is in the title until then.
     std::optional<Time> noteEnds_;
+    std::string note_;
     bool paused_ = false;  // as last said to PauseChanged
+    bool demo_ = false, demoPaused_ = false;
+    std::string title_;  // as last given to ShowInTitle
 };
 
 }  // namespace pelvorin

@@ -10,19 +10,47 @@
   // costs the browser half as much.
   const viewContext = view.getContext('2d', { alpha: false, desynchronized: true });
   const stage = document.getElementById('stage');
-  const said = document.getElementById('said');
   const line = document.getElementById('line');
   const again = document.getElementById('again');
-  const lines = new Map();  // which page line tells what: one sentence per cause
-
+  // The page's line over the picture: one sentence per cause. What holds (the game could not
+  // load, the offer of a new game) stays while it holds; a note goes after a few seconds, or at
+  // the next key, and the same note again is not said again.
+  const lines = new Map(), notes = new Map();
+  const noteLasts = 6000;
+  function showLines() {
+    const text = [...lines.values(), ...[...notes.values()].filter((n) => n.shown).map((n) => n.text)].join(' ');
+    if (line.textContent !== text) line.textContent = text;
+  }
   function tell(cause, text) {
     if (text) lines.set(cause, text); else lines.delete(cause);
-    line.textContent = [...lines.values()].join(' ');
+    showLines();
+  }
+  function note(cause, text) {
+    const now = notes.get(cause);
+    if (!text) {
+      if (now) clearTimeout(now.timer);
+      notes.delete(cause);
+    } else if (!now || now.text !== text) {
+      if (now) clearTimeout(now.timer);
+      const shown = { text, shown: true, timer: null };
+      shown.timer = setTimeout(() => { shown.shown = false; showLines(); }, noteLasts);
+      notes.set(cause, shown);
+    }
+    showLines();
+  }
+  function notesSeen() {
+    let any = false;
+    for (const shown of notes.values()) {
+      if (shown.shown) clearTimeout(shown.timer);
+      any = any || shown.shown;
+      shown.shown = false;
+    }
+    if (any) showLines();
   }
 
   // What the tests read, and what the README's figures are measured with.
   const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0, sound: 'none', beeps: 0,
-    loaded: null, demo: false, link: null };
+    loaded: null, demo: false, link: null, announced: [] };
   window.pelvorinPage = record;
 
   // --- keys: queued here, taken by the game when it looks -------------------------------
@@ -32,14 +60,16 @@
     if (wake) { const w = wake; wake = null; w(); }
   }
   function queue(event) {
+    if (event.flags & Down) notesSeen();
     keys.push(event);
     news();
   }
   const Down = 1, Ctrl = 2, Alt = 4, Shift = 8, AltGraph = 16, Repeat = 32;
   // Keys for the browser, which the game only beeps at or has other keys for: its full screen
-  // and developer tools, reloading (F5, Ctrl+R, Ctrl+Shift+R), the address bar (Ctrl+L), find
-  // (Ctrl+F), zoom (Ctrl with = + - 0), back and forward (Alt+Left, Alt+Right), and pasting
-  // (Ctrl+V, Shift+Ins), which the paste event then types into the game.
+  // and developer tools (F11; F12, Ctrl+Shift+I, Ctrl+Shift+J), reloading (F5, Ctrl+R,
+  // Ctrl+Shift+R), the address bar (Ctrl+L), find (Ctrl+F), zoom (Ctrl with = + - 0), back
+  // and forward (Alt+Left, Alt+Right), and pasting (Ctrl+V, Shift+Ins), which the paste event
+  // then types into the game.
   const browsersOwn = new Set(['F5', 'F11', 'F12']);
   const browsersWithCtrl = new Set(['r', 'l', 'f', 'v', '=', '+', '-', '0']);
   const zoomCodes = new Set(['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0']);
@@ -49,6 +79,7 @@
     if (event.altKey && !event.ctrlKey && !event.shiftKey && (event.code === 'ArrowLeft' || event.code === 'ArrowRight'))
       return true;
     if (event.shiftKey && !event.ctrlKey && !event.altKey && event.code === 'Insert') return true;
+    if (event.ctrlKey && event.shiftKey && !event.altKey && (event.code === 'KeyI' || event.code === 'KeyJ')) return true;
     return event.ctrlKey && !event.altKey && !altGraph &&
       (browsersWithCtrl.has((event.key || '').toLowerCase()) || zoomCodes.has(event.code));
   }
@@ -63,22 +94,26 @@
   }
   const plain = (event) => !event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey;
   function onKey(event) {
-    if (event.code === 'F6' && plain(event)) {
+    if (event.code === 'F6' && plain(event) && !help.open) {
       if (event.type === 'keydown') (gameHasFocus() ? firstControl() || stage : stage).focus();
       event.preventDefault();
       return;
     }
     // F1 for the help, which the game never needs (the line editor does nothing with it), and
     // Esc out of it.
-    if ((event.code === 'F1' || (event.code === 'Escape' && !help.hidden)) && plain(event)) {
-      if (event.type === 'keydown') showHelp(event.code === 'F1' && help.hidden);
+    if ((event.code === 'F1' || (event.code === 'Escape' && help.open)) && plain(event)) {
+      if (event.type === 'keydown') showHelp(event.code === 'F1' && !help.open);
       event.preventDefault();
       return;
     }
     // F2 for a new game, which the game never needs either.
-    if (event.code === 'F2' && plain(event)) {
+    if (event.code === 'F2' && plain(event) && !help.open) {
       if (event.type === 'keydown' && !event.repeat) newGame();
       event.preventDefault();
+      return;
+    }
+    if (help.open) {
+      if (event.type === 'keydown' && event.code === 'Tab') keepInHelp(event);
       return;
     }
     if (!gameHasFocus() || forTheBrowser(event)) return;
@@ -152,18 +187,11 @@
   stage.addEventListener('click', () => {
     if (takesAnyKey()) press({ code: 'Space', key: ' ' });
   });
-  // A touch screen shows the pad: one that says so, or the first touch.
+  // A touch screen shows the pad (page.css, from the first paint): one that says it has a
+  // coarse pointer.
   const fullscreenButton = document.getElementById('fullscreen');
+  const touchScreen = window.matchMedia('(any-pointer: coarse)');
   const newGameButton = document.getElementById('new-game');
-  function touched() {
-    document.body.classList.add('touch');
-    fullscreenButton.textContent = 'Full screen';  // no Alt+Enter, F1 or F2 to be had
-    document.getElementById('help-button').textContent = 'Help';
-    newGameButton.textContent = 'New game';
-    fit();
-  }
-  if (window.matchMedia('(pointer: coarse)').matches) touched();
-  window.addEventListener('touchstart', touched, { once: true, passive: true });
 
   // --- the beep: the game says its tone and its length, and when one may sound ------------
   // The browser allows sound only after a key, so the first key makes the audio context; it is
@@ -198,10 +226,10 @@
   document.getElementById('save-picture').addEventListener('click', () => {
     canvas.toBlob((blob) => {
       if (!blob) {
-        tell('picture', 'The browser could not make the picture.');
+        note('picture', 'The browser could not make the picture.');
         return;
       }
-      tell('picture', null);
+      note('picture', null);
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = `pelvorin-${timeStamp(new Date())}.png`;
@@ -215,7 +243,7 @@
     if (sound || muted) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
     if (!AudioContext) {
-      tell('sound', 'This browser has no Web Audio: the game plays without its beep.');
+      note('sound', 'This browser has no Web Audio: the game plays without its beep.');
       return;
     }
     sound = new AudioContext();
@@ -233,7 +261,7 @@
     let started = false;
     context.resume().then(() => {
       started = true;
-      tell('sound', null);
+      note('sound', null);
       if (context !== sound) return;
       const start = context.currentTime;
       const tone = context.createOscillator(), level = context.createGain();
@@ -250,7 +278,7 @@
       tone.stop(start + milliseconds / 1000);
     }, () => { started = true; --sounding; });
     setTimeout(() => {
-      if (!started) tell('sound', 'The browser keeps the sound off: the game plays without its beep.');
+      if (!started) note('sound', 'The browser keeps the sound off: the game plays without its beep.');
     }, 1000);
   }
 
@@ -262,35 +290,63 @@
     }
     const page = document.documentElement;
     if (!page.requestFullscreen) {
-      tell('fullscreen', 'This browser cannot show the game in full screen.');
+      note('fullscreen', 'This browser cannot show the game in full screen.');
       return;
     }
     page.requestFullscreen({ navigationUI: 'hide' }).then(() => {
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
-    }, () => tell('fullscreen', 'The browser did not allow full screen.'));
+    }, () => note('fullscreen', 'The browser did not allow full screen.'));
   }
   fullscreenButton.addEventListener('click', toggleFullscreen);
   document.getElementById('leave').addEventListener('click', toggleFullscreen);
 
   // --- help ---------------------------------------------------------------------------------
+  // A modal dialog: the rest of the page is out of reach while it is open, and closed (by Close,
+  // Esc or F1) it gives the keys back to the game.
   const help = document.getElementById('help'), helpButton = document.getElementById('help-button');
   function showHelp(shown) {
-    help.hidden = !shown;
-    helpButton.setAttribute('aria-expanded', String(shown));
-    (shown ? document.getElementById('help-close') : stage).focus({ preventScroll: true });
+    if (shown && !help.open) {
+      help.showModal();
+      document.getElementById('help-close').focus({ preventScroll: true });
+    } else if (!shown && help.open) {
+      help.close();
+      stage.focus({ preventScroll: true });
+    }
   }
-  helpButton.addEventListener('click', () => showHelp(help.hidden));
+  help.addEventListener('close', () => stage.focus({ preventScroll: true }));
+  // Tab goes round the dialog's own controls, never out of it to the browser.
+  function keepInHelp(event) {
+    const inside = [...help.querySelectorAll('button, input, a[href], [tabindex]')]
+      .filter((element) => element.tabIndex >= 0 && element.getClientRects().length > 0);
+    if (inside.length === 0) return;
+    const at = inside.indexOf(document.activeElement);
+    const next = event.shiftKey ? (at <= 0 ? inside.length - 1 : at - 1) : (at < 0 || at === inside.length - 1 ? 0 : at + 1);
+    event.preventDefault();
+    inside[next].focus();
+  }
+  helpButton.addEventListener('click', () => showHelp(!help.open));
   document.getElementById('help-close').addEventListener('click', () => showHelp(false));
+  document.getElementById('help-link').addEventListener('click', (event) => {
+    event.preventDefault();
+    showHelp(true);
+  });
 
-  // What the page says beside the picture: what the game waits for.
+  // What the page says beside the picture: what the game waits for. A new word there is said
+  // too, with what is new on the screen (the intro's with its credits), or on its own once the
+  // screen has been read; the pause is said apart, in #news.
   const info = document.getElementById('info');
+  let infoToSay = null, screenRead = false;
   function inform() {
     let text = '';
-    if (running && game.demo !== null) text = 'A demo: any key (or a tap on the picture) stops it';
+    if (running && game.demo !== null) text = game.over ? 'The demo is over: any key plays'
+      : 'A demo: any key (or a tap on the picture) stops it';
     else if (running && state.paused) text = 'Paused: press any key (or tap the picture) to go on';
     else if (running && state.anyKeyText) text = 'Press any key (or tap the picture)';
     else if (running && canvas.width === 320) text = 'Press any key (or tap the picture) to begin';
-    if (info.textContent !== text) info.textContent = text;
+    if (info.textContent === text) return;
+    info.textContent = text;
+    infoToSay = text && !state.paused ? text : null;
+    if (infoToSay && screenRead) queueMicrotask(() => sayRows([]));
   }
   const spoken = document.getElementById('news');
 
@@ -309,16 +365,56 @@
   try { meaningsBox.checked = localStorage.getItem(meaningsKept) !== 'off'; } catch (e) { /* no storage */ }
   meaningsBox.addEventListener('change', () => {
     try { localStorage.setItem(meaningsKept, meaningsBox.checked ? 'on' : 'off'); } catch (e) { /* no storage */ }
-    text(lastText);
+    text(lastText, true);
   });
   function meaningOf(finnish) {
     if (!meaningsBox.checked || !finnish) return '';
     const found = meanings.find(([text]) => finnish.startsWith(text));
     return found ? found[1] : '';
   }
-  let lastText = '';
-  function text(all) {
+  // What a screen reader hears: #screen holds one paragraph per text row of the screen, to read
+  // at leisure; #said, a live region, what is new on it, said once. A row the game prints is
+  // said at once; a line being typed at a prompt is said once typing pauses (or with the next
+  // row printed), as it then stands, not again at each key.
+  const screenRows = document.getElementById('screen'), said = document.getElementById('said');
+  const typingPause = 800;
+  let lastText = '', rowsNow = new Map(), typingTimer = null;
+  const typed = new Map();  // rows typed at and not said since: number to the row as it last stood
+  let lost = [];  // such rows the screen has lost (or printed over) since
+  const promptOf = (finnish) => (/^[^:]*[^\s:][^:]*:/.exec(finnish || '') || [''])[0];
+  function partsOf(row) {
+    return [['fi', row.finnish], ['en', row.meaning && `(${row.meaning})`], ['en', row.english]].filter(([, words]) => words);
+  }
+  function paragraphOf(parts) {
+    const paragraph = document.createElement('p');
+    paragraph.append(...parts.map(([language, words], i) => {
+      const part = document.createElement('span');
+      part.lang = language;
+      part.textContent = (i ? ' ' : '') + words;
+      return part;
+    }));
+    return paragraph;
+  }
+  // Says the rows typed at (first those the screen has lost since), then the `fresh` ones, top
+  // down, and the page's new word.
+  function sayRows(fresh) {
+    clearTimeout(typingTimer);
+    typingTimer = null;
+    const rows = lost;
+    for (const [number, row] of rowsNow) if (typed.has(number) || fresh.includes(number)) rows.push(row);
+    typed.clear();
+    lost = [];
+    const paragraphs = rows.map((row) => paragraphOf(partsOf(row)));
+    if (infoToSay) paragraphs.push(paragraphOf([['en', infoToSay]]));
+    infoToSay = null;
+    if (paragraphs.length === 0) return;
+    said.replaceChildren(...paragraphs);
+    record.announced.push(said.textContent);
+    if (record.announced.length > 100) record.announced.shift();
+  }
+  function text(all, quietly) {
     lastText = all;
+    screenRead = true;
     state.anyKeyText = all.includes('Hit any key to return to system');
     inform();
     const rows = new Map();
@@ -328,27 +424,42 @@
       const meaning = meaningOf(finnish);
       rows.set(number, { finnish, english, meaning, key: finnish + '\t' + english + '\t' + meaning });
     }
-    for (const paragraph of [...said.children])
+    const fresh = [];
+    for (const [number, row] of rows) {
+      const old = rowsNow.get(number);
+      if (old && old.key === row.key) continue;
+      if (old && promptOf(row.finnish) !== '' && promptOf(old.finnish) === promptOf(row.finnish)) typed.set(number, row);
+      else fresh.push(number);
+    }
+    for (const [number, row] of typed)
+      if (!rows.has(number) || fresh.includes(number)) {
+        lost.push(row);
+        typed.delete(number);
+      }
+    rowsNow = rows;
+    mirror(rows);
+    if (quietly) {
+      typed.clear();
+      lost = [];
+    } else if (fresh.length > 0 || infoToSay) sayRows(fresh);
+    else if (typed.size > 0 || lost.length > 0) {
+      clearTimeout(typingTimer);
+      typingTimer = setTimeout(() => sayRows([]), typingPause);
+    }
+  }
+  function mirror(rows) {
+    for (const paragraph of [...screenRows.children])
       if (!rows.has(paragraph.dataset.row)) paragraph.remove();
     let before = null;
     for (const [number, row] of rows) {
-      let paragraph = said.querySelector(`[data-row="${number}"]`);
-      if (!paragraph) {
-        paragraph = document.createElement('p');
-        paragraph.dataset.row = number;
-        said.insertBefore(paragraph, before ? before.nextSibling : said.firstChild);
-      }
-      if (paragraph.dataset.text !== row.key) {
-        paragraph.dataset.text = row.key;
-        const parts = [];
-        for (const [language, words] of [['fi', row.finnish], ['en', row.meaning && `(${row.meaning})`], ['en', row.english]]) {
-          if (!words) continue;
-          const part = document.createElement('span');
-          part.lang = language;
-          part.textContent = (parts.length ? ' ' : '') + words;
-          parts.push(part);
-        }
-        paragraph.replaceChildren(...parts);
+      let paragraph = screenRows.querySelector(`[data-row="${number}"]`);
+      if (!paragraph || paragraph.dataset.text !== row.key) {
+        const made = paragraphOf(partsOf(row));
+        made.dataset.row = number;
+        made.dataset.text = row.key;
+        if (paragraph) paragraph.replaceWith(made);
+        else screenRows.insertBefore(made, before ? before.nextSibling : screenRows.firstChild);
+        paragraph = made;
       }
       before = paragraph;
     }
@@ -385,15 +496,33 @@
     style.height = pictureHeight / ratio + 'px';
     viewContext.drawImage(canvas, 0, 0, view.width, view.height);
   }
-  new ResizeObserver((entries) => {
-    const entry = entries[entries.length - 1];
+  // The stage's size in device pixels, as the browser reports it where that agrees with its size
+  // in CSS pixels times the ratio; a browser's device mode reports CSS pixels there, and the
+  // product is then the true size. A new ratio with the same CSS size (the window moved to
+  // another screen) is worked out again too.
+  let stageSize = null;
+  function measure() {
+    if (!stageSize) return;
     ratio = window.devicePixelRatio || 1;
-    const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-    deviceWidth = box ? box.inlineSize : Math.round(entry.contentRect.width * ratio);
-    deviceHeight = box ? box.blockSize : Math.round(entry.contentRect.height * ratio);
+    const box = stageSize.box, width = stageSize.width * ratio, height = stageSize.height * ratio;
+    const agrees = box && Math.abs(box.inlineSize - width) <= 1 && Math.abs(box.blockSize - height) <= 1;
+    deviceWidth = agrees ? box.inlineSize : Math.round(width);
+    deviceHeight = agrees ? box.blockSize : Math.round(height);
     place();
     fit();
+  }
+  new ResizeObserver((entries) => {
+    const entry = entries[entries.length - 1];
+    stageSize = { width: entry.contentRect.width, height: entry.contentRect.height,
+      box: entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0] };
+    measure();
   }).observe(stage);
+  (function watchRatio() {
+    window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      measure();
+      watchRatio();
+    }, { once: true });
+  })();
 
   function show(pixels, width, height) {
     const resized = canvas.width !== width || canvas.height !== height;
@@ -434,7 +563,7 @@
     running = false;
     document.body.classList.remove('paused');
     state.paused = false;
-    if (nextDemo || afresh) {
+    if (nextDemo || page.over || afresh) {  // a demo to play, one played to its end (any key plays), or New game
       const demo = nextDemo;
       nextDemo = null;
       afresh = false;
@@ -443,13 +572,15 @@
     }
     inform();
     record.ended = true;
+    document.body.classList.add('stopped');
     again.hidden = false;
-    tell('end', page.demo !== null ? 'The demo is over. Press Enter or the button to play a game.'
+    tell('end', page.demo !== null ? 'The demo has stopped. Press Enter or the button to play a game.'
       : 'The game has stopped. Press Enter or the button to play again.');
     again.focus();
   }
   function playAgain() {
     again.hidden = true;
+    document.body.classList.remove('stopped');
     stage.focus({ preventScroll: true });
     tell('end', null);
     // After a game that stopped, a new one; after a demo, the kept game goes on.
@@ -471,7 +602,7 @@
       try {
         localStorage.setItem(keptGame, recording.join('\n') + '\n');
       } catch (e) {
-        tell('kept', 'The browser keeps no more of this game: a reload starts where it last could keep it.');
+        note('kept', 'The browser keeps no more of this game: a reload starts where it last could keep it.');
       }
     });
   }
@@ -480,11 +611,12 @@
   }
   function forget() {
     try { localStorage.removeItem(keptGame); } catch (e) { /* no storage */ }
-    tell('kept', null);
-    tell('limit', null);
+    note('kept', null);
+    note('limit', null);
   }
   function newGame() {
     if (loading) return;
+    document.getElementById('recordings').open = false;
     forget();
     tell('end', null);
     again.hidden = true;
@@ -541,19 +673,27 @@
     }
   }
 
-  // A game, or with `demo` ({ text, name }) a recording played as a demo.
+  // A game, or with `demo` ({ text, name }, the text a script's bytes) a recording played as a demo.
   function start(demo) {
     if (!loading) keys.length = 0;  // a new game; the keys pressed while the first loaded are its
     loading = false;
     state.paused = state.anyKeyText = false;
+    screenRead = false;
     record.ended = false;
+    document.body.classList.remove('stopped');
     record.started++;
     running = true;
     if (!demo) recording = [];
     const page = {
       show, text, beep, toggleFullscreen, wait,
-      demo: demo ? demo.text : null, demoName: demo ? demo.name : '', left: false,
+      demo: demo ? demo.text : null, demoName: demo ? demo.name : '', left: false, over: false,
       ended: () => ended(page),
+      // The demo's script has run out: its last screen stays until a key.
+      demoOver() {
+        if (page !== game) return;
+        page.over = true;
+        inform();
+      },
       paused(paused) {
         state.paused = paused;
         document.body.classList.toggle('paused', paused);
@@ -566,17 +706,17 @@
         recording.push(line);
         keep();
       },
-      refused(why) { tell('demo', `${demo.name} cannot be played: ${why}`); },
+      refused(why) { note('demo', `${demo.name} cannot be played: ${why}`); },
       kept: demo ? null : kept(),
       continued(text) {
         recording = text.split('\n').slice(0, -1);
-        tell('kept', 'The game goes on where it was left. New game (F2) starts afresh.');
+        note('kept', 'The game goes on where it was left. New game (F2) starts afresh.');
       },
       dropped(why) {
         forget();
-        tell('kept', `The kept game cannot go on (${why}): a new game starts.`);
+        note('kept', `The kept game cannot go on (${why}): a new game starts.`);
       },
-      limit(what) { tell('limit', what[0].toUpperCase() + what.slice(1) + '.'); },
+      limit(what) { note('limit', what[0].toUpperCase() + what.slice(1) + '.'); },
     };
     game = page;
     record.demo = !!demo;
@@ -618,9 +758,10 @@
   }
   // Plays `text` as a demo, once the game now running has left.
   function playDemo(text, name) {
-    tell('demo', null);
+    note('demo', null);
     tell('end', null);
     again.hidden = true;
+    document.body.classList.remove('stopped');
     const demo = { text, name };
     if (loading) firstDemo = demo;
     else if (running) {
@@ -632,10 +773,10 @@
   async function openRecording(file) {
     if (!file) return;
     if (file.size > longestRecording) {
-      tell('demo', `${file.name} cannot be played: it is longer than ${longestRecording} bytes.`);
+      note('demo', `${file.name} cannot be played: it is longer than ${longestRecording} bytes.`);
       return;
     }
-    playDemo(await file.text(), file.name);
+    playDemo(new Uint8Array(await file.arrayBuffer()), file.name);  // its bytes, as a link's
   }
   const fileInput = document.getElementById('open-file');
   document.getElementById('open').addEventListener('click', () => fileInput.click());
@@ -661,10 +802,31 @@
     for (const byte of bytes) binary += String.fromCharCode(byte);
     return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
+  // A link's script: percent-decoded, then base64 in either alphabet (base64url as pack writes
+  // it, or the standard one with + / and padding, which a mailer or a chat may have left
+  // percent-encoded), then deflate. It is unpacked 4 KiB at a time, each slice read out before
+  // the next goes in, and given up the moment it passes longestRecording: a slice of a deflate
+  // bomb inflates to about 4 MB at most, a whole link to gigabytes (slices of 16 KiB, 17 MB
+  // each, still grew the renderer by up to 60 MB now and then).
+  const unpackSlice = 4 << 10;
   async function unpack(code) {
-    const binary = atob(code.replace(/-/g, '+').replace(/_/g, '/'));
-    const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    let base64;
+    try {
+      base64 = decodeURIComponent(code);
+    } catch {
+      throw new TypeError('not percent-encoded');
+    }
+    if (!/^[A-Za-z0-9+/_-]*={0,2}$/.test(base64)) throw new TypeError('not base64');
+    const binary = atob(base64.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    const inflater = new DecompressionStream('deflate-raw');
+    const writer = inflater.writable.getWriter(), reader = inflater.readable.getReader();
+    // A slice waits for the stream to be read empty before it goes in.
+    (async () => {
+      for (let at = 0; at < bytes.length; at += unpackSlice) await writer.write(bytes.subarray(at, at + unpackSlice));
+      await writer.close();
+    })().catch(() => {});  // a broken stream is the reader's to tell
     const pieces = [];
     let size = 0;
     for (;;) {
@@ -677,7 +839,8 @@
       }
       pieces.push(value);
     }
-    return new TextDecoder().decode(await new Blob(pieces).arrayBuffer());
+    // The bytes as they are: the game shows any that are not UTF-8 as \xNN, as the desktop does.
+    return new Uint8Array(await new Blob(pieces).arrayBuffer());
   }
   document.getElementById('copy-link').addEventListener('click', async () => {
     const script = scriptNow();
@@ -686,9 +849,9 @@
       const link = location.href.split('#')[0] + '#replay=' + await pack(script);
       record.link = link;
       await navigator.clipboard.writeText(link);
-      tell('demo', 'The link to this game is copied: whoever opens it sees it played.');
+      note('demo', 'The link to this game is copied: whoever opens it sees it played.');
     } catch (error) {
-      tell('demo', 'The link could not be copied (' + error.message + ').');
+      note('demo', 'The link could not be copied (' + error.message + ').');
     }
   });
   // The page opened with a link to a recording: that demo first.
@@ -698,11 +861,17 @@
     try {
       return { text: await unpack(found[1]), name: 'The linked recording' };
     } catch (error) {
-      tell('demo', 'The linked recording cannot be played: ' +
+      note('demo', 'The linked recording cannot be played: ' +
         (error instanceof DOMException || error instanceof TypeError ? 'it is not one.' : error.message + '.'));
       return null;
     }
   }
+
+  // A link to a recording opened in the tab that shows the page: played as a fresh load plays it.
+  window.addEventListener('hashchange', async () => {
+    const demo = await linkedDemo();
+    if (demo) playDemo(demo.text, demo.name);
+  });
 
   if (typeof WebAssembly !== 'object' || typeof window.Pelvorin !== 'function') {
     tell('load', typeof WebAssembly !== 'object'
@@ -727,15 +896,16 @@
   function fit() {
     const shown = parseFloat(view.style.width) || 0;
     let sideways = 0;
-    if (document.body.classList.contains('touch') && window.innerHeight > window.innerWidth) {
+    if (touchScreen.matches && window.innerHeight > window.innerWidth) {
       const style = getComputedStyle(document.documentElement), rem = parseFloat(style.fontSize) || 16;
       const least = parseFloat(style.getPropertyValue('--side-least')) * rem;
       const info = parseFloat(style.getPropertyValue('--info')) * rem;
       sideways = Math.min(window.innerHeight - 2 * least, (window.innerWidth - info) * 4 / 3);
     }
-    tell('fit', window.innerWidth < 320 || window.innerHeight < 200 ? 'The screen is very small: the picture is hard to read.'
+    note('fit', window.innerWidth < 320 || window.innerHeight < 200 ? 'The screen is very small: the picture is hard to read.'
       : sideways > shown * 1.1 ? 'Turn the device sideways for a larger picture.' : null);
   }
   window.addEventListener('resize', fit);
+  touchScreen.addEventListener('change', fit);
   fit();
 })();

@@ -1,0 +1,4 @@
+DEBUG title demo
+DEBUG title demo, paused
+DEBUG title demo
+DEBUG title 
