@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "game/turns.hpp"
+#include "game/game.hpp"
 #include "intro/intro.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/window/picture.hpp"

@@ -18,10 +18,8 @@ install(FILES "data/${PELVORIN_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTAL
 install(FILES data/pelvorin.6 data/pelvorin-replay.6 DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 
 # The icons: the angler with his cap, reel and rod (his head alone at 16 and 32 pixels), drawn at
-# every size from his strokes, and a scalable one from the same strokes (the window's own is drawn
-# for src/platform/sdl).
-add_executable(pelvorin-icon tools/icon.cpp)
-target_link_libraries(pelvorin-icon PRIVATE pelvorin_scene pelvorin_headless PNG::PNG)
+# every size from his strokes by pelvorin-icon (tools/), and a scalable one from the same strokes
+# (the window's own is drawn for src/platform/sdl).
 set(PELVORIN_ICONS "")
 foreach(size IN ITEMS 16 32 48 64 128 256 scalable)
   if(size STREQUAL "scalable")

@@ -1,4 +1,4 @@
-#include "game/turns.hpp"
+#include "game/game.hpp"
 #include "runtime/numeric.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -35,7 +35,7 @@ void Game::PlayReeling() {
     }
 
     const bool tooFast = state.reelSpeed > 7;
-    const bool inWindow = state.reelSpeed >= kCatchWindowLow && state.reelSpeed <= kCatchWindowHigh;
+    const bool inWindow = state.reelSpeed >= catchWindowLow && state.reelSpeed <= catchWindowHigh;
     const bool tooSlow = state.reelSpeed < 3;
     CheckBreak(console_);
     if (tooFast) {

@@ -1,5 +1,3 @@
-#include "game/turns.hpp"
-
 #include "game/game.hpp"
 #include "intro/intro.hpp"
 #include "scene/scene.hpp"

@@ -166,11 +166,6 @@ std::optional<long long> ReadSeconds(std::string_view text, long long above) {
     return *whole > above ? above : std::min(above, *whole * 100 + hundredths);
 }
 
-// Script text as a message quotes it.
-std::string Quoted(std::string_view text) {
-    return "\"" + Printable(text) + "\"";
-}
-
 std::optional<TimeOfDay> ReadClock(std::string_view text) {
     TimeOfDay time;
     time.hundredths = 0;

@@ -128,4 +128,8 @@ std::string Printable(std::string_view text, std::size_t longest) {
     return shown;
 }
 
+std::string Quoted(std::string_view text, char quote) {
+    return quote + Printable(text) + quote;
+}
+
 }  // namespace pelvorin

@@ -26,6 +26,9 @@ bool ChangesHowTextReads(char32_t character);
 // rest as "…". A message that quotes a file never sets the terminal's title, clears its screen
 // or shows a name other than it is.
 std::string Printable(std::string_view text, std::size_t longest = 40);
+// Outside text in a message, Printable, between quotes: double ones, or the command line's single
+// ones for what the player typed there.
+std::string Quoted(std::string_view text, char quote = '"');
 // How much of a file's name a message shows: the whole of any name the system would open, still
 // escaped, since a name is outside text too.
 inline constexpr std::size_t longestShownName = 4096;

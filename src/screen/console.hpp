@@ -9,7 +9,7 @@
 namespace pelvorin {
 
 struct Console {
-    explicit Console(Device& device) : device(device) {}
+    explicit Console(Device& host) : device(host) {}
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 

@@ -64,10 +64,6 @@ int OpenByComponents(int folder, std::string_view name, int flags) {
     return -1;
 }
 
-std::string Quoted(std::string_view name) {
-    return "\"" + Printable(name) + "\"";
-}
-
 // Why a snapshot could not be opened, in the same words on every machine.
 std::string WhyNotOpened(int error) {
     if (error == ELOOP) return "a symbolic link on the way or at its end";

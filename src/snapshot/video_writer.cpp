@@ -25,7 +25,7 @@ std::string Reason(int code) {
 
 // A keyframe at least this often, counted in pictures written, so a player can seek.
 constexpr int picturesPerKeyframe = 350;
-constexpr int beepSamples = VideoWriter::sampleRate * VideoWriter::beepMilliseconds / 1000;
+constexpr int beepSamples = static_cast<int>(VideoWriter::sampleRate * beepLength.count() / 1000);
 
 }  // namespace
 
@@ -144,8 +144,7 @@ struct VideoWriter::State {
             for (int i = 0; i < sound->nb_samples; ++i) {
                 const long long n = samplesWritten + i - beepStart;
                 samples[i] = 0;
-                if (i < count && n >= 0 && n < beepSamples)
-                    samples[i] = (n * 2 * beepFrequency / sampleRate) % 2 ? -beepAmplitude : beepAmplitude;
+                if (i < count && n >= 0 && n < beepSamples) samples[i] = BeepSample(n, sampleRate);
             }
             sound->pts = samplesWritten;
             if (!Encode(audio, audioStream, sound)) return false;
@@ -244,10 +243,9 @@ VideoWriter::VideoWriter(VideoWriter&&) noexcept = default;
 VideoWriter& VideoWriter::operator=(VideoWriter&&) noexcept = default;
 VideoWriter::~VideoWriter() = default;
 
-std::optional<VideoWriter> VideoWriter::Open(const std::string& path, std::string* error,
-                                             int picturesPerSecond) {
+std::optional<VideoWriter> VideoWriter::Open(const std::string& path, std::string* error, int beat) {
     auto state = std::make_unique<State>();
-    state->picturesPerSecond = std::max(1, picturesPerSecond);
+    state->picturesPerSecond = std::max(1, beat);
     if (const auto failure = state->Start(path)) {
         if (error) *error = *failure;
         return std::nullopt;

@@ -8,18 +8,19 @@
 #include <string>
 
 #include "screen/display.hpp"
+#include "screen/machine.hpp"
 
 namespace pelvorin {
 
 class VideoWriter {
 public:
     // The window's beat: pictures are shown 35 times a second at most.
-    static constexpr int defaultPicturesPerSecond = 35;
+    static constexpr int defaultPicturesPerSecond = picturesPerSecond;
 
     // A new file at `path` (an old one there is replaced) whose pictures stand on a beat of
-    // `picturesPerSecond`. Nothing and a reason in `error` where it cannot be written.
+    // `beat` pictures a second. Nothing and a reason in `error` where it cannot be written.
     static std::optional<VideoWriter> Open(const std::string& path, std::string* error = nullptr,
-                                           int picturesPerSecond = defaultPicturesPerSecond);
+                                           int beat = defaultPicturesPerSecond);
 
     // A writer moved from may only be assigned to or destroyed.
     VideoWriter(VideoWriter&&) noexcept;
@@ -37,12 +38,8 @@ public:
     // reason where anything could not be written.
     bool Finish(double seconds, std::string* error = nullptr);
 
-    // The sound: 48 kHz, one channel. The beep as the window sounds it: a square wave of
-    // 800 Hz for a quarter of a second, at 6000 of the 16-bit samples' 32767.
+    // The sound: 48 kHz, one channel, the beep as the window sounds it (screen/machine.hpp).
     static constexpr int sampleRate = 48000;
-    static constexpr int beepFrequency = 800;
-    static constexpr int beepMilliseconds = 250;
-    static constexpr int beepAmplitude = 6000;
 
 private:
     struct State;

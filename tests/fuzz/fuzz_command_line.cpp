@@ -130,9 +130,9 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
             speedGiven = true;
         }
         if (option == "filter") {
-            options.filter = value == "nearest"  ? std::optional(Filter::Nearest)
-                             : value == "sharp"  ? std::optional(Filter::Sharp)
-                             : value == "smooth" ? std::optional(Filter::Smooth)
+            options.filter = value == "nearest"  ? std::optional(PictureFilter::Nearest)
+                             : value == "sharp"  ? std::optional(PictureFilter::Sharp)
+                             : value == "smooth" ? std::optional(PictureFilter::Smooth)
                                                  : std::nullopt;
             if (!options.filter) return std::nullopt;
         }

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "exact_rounding.hpp"
 #include "runtime/number.hpp"
+#include "support/exact_rounding.hpp"
 
 namespace {
 

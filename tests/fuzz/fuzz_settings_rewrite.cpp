@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             changed.y = Within(value[6], value[7], -bound, bound);
         }
     }
-    if (which & 32) changed.filter = static_cast<Filter>(value[0] % 3);
+    if (which & 32) changed.filter = static_cast<PictureFilter>(value[0] % 3);
     if (which & 64) changed.wholeSizes = !changed.wholeSizes;
 
     const std::string written = RewriteSettings(text, changed);

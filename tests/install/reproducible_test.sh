@@ -12,6 +12,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 first=$scratch/a/pelvorin
 second=$scratch/elsewhere/much/deeper/checkout
 for clone in "$first" "$second"; do git clone --quiet "$source" "$clone"; done
+# The tests a package build runs do not change what it packs (they run in the packages' own
+# build and in the clean chroot's): both builds leave them out, which halves their time.
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck"
 (cd "$first" && umask 022 && tools/package) >"$scratch/first.log" 2>&1 || { tail -40 "$scratch/first.log"; fail "the first build"; }
 (cd "$second" && umask 002 && tools/package) >"$scratch/second.log" 2>&1 || { tail -40 "$scratch/second.log"; fail "the second build"; }
 

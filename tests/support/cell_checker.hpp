@@ -20,8 +20,8 @@ namespace pelvorin {
 struct TextCells {
     static constexpr int cellWidth = 8;
 
-    TextCells(const std::uint8_t* pixels, int width, int cellHeight)
-        : pixels(pixels), width(width), cellHeight(cellHeight) {}
+    TextCells(const std::uint8_t* picture, int pictureWidth, int height)
+        : pixels(picture), width(pictureWidth), cellHeight(height) {}
     // A display read in the cells of its mode.
     TextCells(const Display& display)
         : TextCells(display.pixels.data(), display.width, display.mode == ScreenMode::Title ? 8 : 16) {}

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "screen/display.hpp"
 #include "screen/font.hpp"
+#include "screen/glyph_reader.hpp"
 #include "snapshot/snapshot.hpp"
 
 namespace pelvorin {
@@ -67,9 +67,9 @@ public:
                 ink = rgb;
                 bits[line] = static_cast<char>(bits[line] | (0x80 >> bit));
             }
-        const std::map<std::string, char>& glyphs = Glyphs(cellHeight_);
-        const auto found = glyphs.find(bits);
-        return found == glyphs.end() ? '?' : found->second;
+        if (ink == 0) return ' ';
+        const std::uint8_t character = CharacterOfGlyph(bits);
+        return character ? static_cast<char>(character) : '?';
     }
     std::string Text(int row, int column, int length) const {
         std::string text;
@@ -126,24 +126,6 @@ private:
     std::size_t CellLine(int row, int column, int line) const {
         const std::size_t y = static_cast<std::size_t>(row - 1) * cellHeight_ + line;
         return (y * width_ + static_cast<std::size_t>(column - 1) * cellWidth) * 3;
-    }
-
-    // Glyph bitmaps of one cell height to characters; printable ASCII wins where two look alike.
-    static const std::map<std::string, char>& Glyphs(int cellHeight) {
-        static const std::map<std::string, char> tall = Build(16), small = Build(8);
-        return cellHeight == 16 ? tall : small;
-    }
-    static std::map<std::string, char> Build(int cellHeight) {
-        std::map<std::string, char> all;
-        auto add = [&](int c) {
-            const auto character = static_cast<std::uint8_t>(c);
-            const std::uint8_t* glyph = cellHeight == 16 ? Glyph8x16(character) : Glyph8x8(character);
-            all.emplace(std::string(reinterpret_cast<const char*>(glyph), cellHeight), static_cast<char>(c));
-        };
-        for (int c = 32; c < 127; ++c) add(c);
-        for (int c = 128; c < 256; ++c) add(c);
-        for (int c = 1; c < 32; ++c) add(c);
-        return all;
     }
 
     std::vector<std::uint8_t> rgb_;

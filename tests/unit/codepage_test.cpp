@@ -85,5 +85,12 @@ TEST(Printable, LongTextIsCutAfterItsFirstCharacters) {
     EXPECT_EQ(Printable("\x1b\x1b\x1b", 2), "\\x1b\\x1b…");
 }
 
+TEST(Quoted, PrintableBetweenTheQuotesAsked) {
+    EXPECT_EQ(Quoted("a\x1b]0;b"), "\"a\\x1b]0;b\"");
+    EXPECT_EQ(Quoted("--x", '\''), "'--x'");
+    // The quotes stand around the cut text, never inside it.
+    EXPECT_EQ(Quoted(std::string(50, 'x')), "\"" + std::string(40, 'x') + "…\"");
+}
+
 }  // namespace
 }  // namespace pelvorin

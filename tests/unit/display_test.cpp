@@ -10,10 +10,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/draw.hpp"
+#include "support/fake_device.hpp"
 
 namespace pelvorin {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 struct Screen {
     explicit Screen(ScreenMode mode) { SetScreenMode(console, mode); }
     Display& display() { return console.display; }
-    HeadlessHost host;
+    FakeDevice host;
     Console console{host};
 };
 
@@ -212,7 +212,7 @@ TEST(SetColour, RefusesABackgroundAndTextMode) {
         EXPECT_EQ(screen.display().currentColour, 9);
         EXPECT_EQ(screen.display().background, 0);
     }
-    HeadlessHost host;
+    FakeDevice host;
     Console console(host);
     ExpectIllegal([&] { SetColour(console, 1); });
 }

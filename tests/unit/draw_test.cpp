@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/raster.hpp"
+#include "support/fake_device.hpp"
 
 namespace pelvorin {
 namespace {
@@ -45,18 +45,18 @@ struct Screen {
     explicit Screen(ScreenMode mode = ScreenMode::Scene) { SetScreenMode(console, mode); }
     const Display& display() const { return console.display; }
     std::uint8_t At(int x, int y) const { return console.display.pixels[y * console.display.width + x]; }
-    HeadlessHost host;
+    FakeDevice host;
     Console console{host};
 };
 
 // A buffer with a margin round the clip rectangle, to see that nothing lands outside it.
 struct GuardedCanvas {
-    GuardedCanvas(int width, int height, int margin)
-        : width(width),
-          height(height),
-          margin(margin),
-          stride(width + 2 * margin),
-          buffer(static_cast<std::size_t>(stride) * (height + 2 * margin), 0) {}
+    GuardedCanvas(int clipWidth, int clipHeight, int guard)
+        : width(clipWidth),
+          height(clipHeight),
+          margin(guard),
+          stride(clipWidth + 2 * guard),
+          buffer(static_cast<std::size_t>(stride) * (clipHeight + 2 * guard), 0) {}
     Canvas canvas() {
         return {buffer.data() + static_cast<std::size_t>(margin) * stride + margin,
                 stride,
@@ -541,7 +541,7 @@ TEST(Drawing, ErrorsStopBeforeAnythingIsDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeadlessHost host;
+        FakeDevice host;
         Console console(host);
         if (c.mode != ScreenMode::Text) SetScreenMode(console, c.mode);
         ExpectError(c.kind, [&] { c.call(console); });
@@ -551,7 +551,7 @@ TEST(Drawing, ErrorsStopBeforeAnythingIsDrawn) {
 }
 
 TEST(Drawing, ABreakRequestIsTakenFirst) {
-    HeadlessHost host;
+    FakeDevice host;
     Console console(host);
     SetScreenMode(console, ScreenMode::Scene);
     const std::vector<std::function<void()>> calls = {

@@ -24,9 +24,9 @@ TEST(Wide, ProductsAndQuotientsPastSixtyFourBits) {
     const wide::QuotientRemainder q = wide::Divide({max - 1, 1}, max);
     EXPECT_EQ(q.quotient, max);
     EXPECT_EQ(q.remainder, 0u);
-    const wide::QuotientRemainder r = wide::Divide({1, 0}, 3);  // 2^64 / 3
-    EXPECT_EQ(r.quotient, 0x5555555555555555u);
-    EXPECT_EQ(r.remainder, 1u);
+    const wide::QuotientRemainder third = wide::Divide({1, 0}, 3);  // 2^64 / 3
+    EXPECT_EQ(third.quotient, 0x5555555555555555u);
+    EXPECT_EQ(third.remainder, 1u);
 
     // The clipping share 2 r d / span, truncated towards zero, with products beyond 64 bits.
     const struct {

@@ -1,4 +1,6 @@
 // The game's turns played on a headless console: the tally, the reeling speeds, the pause.
+#include "game/game.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "game/turns.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "screen/console.hpp"
 #include "support/cell_assertions.hpp"

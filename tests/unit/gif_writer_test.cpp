@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "share_screens.hpp"
+#include "support/share_screens.hpp"
 
 namespace pelvorin {
 namespace {

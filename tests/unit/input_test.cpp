@@ -1,4 +1,4 @@
-// InputNumber on the headless host: the prompt, the line on the screen, the cursor block, the
+// InputNumber on a fake device: the prompt, the line on the screen, the cursor block, the
 // rejection report, the stops and the keys that reach the console.
 #include "screen/input.hpp"
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/font.hpp"
 #include "screen/stops.hpp"
 #include "support/cell_assertions.hpp"
+#include "support/fake_device.hpp"
 
 namespace pelvorin {
 namespace {
@@ -78,8 +78,8 @@ std::vector<std::uint8_t> CellPixels(const std::uint8_t* pixels, int row, int co
 }
 
 // The presses reach the keyboard one at a time, each only after the previous one was taken.
-void FeedOneByOne(HeadlessHost& host, std::vector<KeyPress> presses) {
-    host.SetFeeder([presses = std::move(presses), next = std::size_t{0}](HeadlessHost& h) mutable {
+void FeedOneByOne(FakeDevice& host, std::vector<KeyPress> presses) {
+    host.SetFeeder([presses = std::move(presses), next = std::size_t{0}](FakeDevice& h) mutable {
         if (next == presses.size()) return false;
         h.PushKey(presses[next++]);
         return true;
@@ -87,7 +87,7 @@ void FeedOneByOne(HeadlessHost& host, std::vector<KeyPress> presses) {
 }
 
 struct InputTest : testing::Test {
-    HeadlessHost host;
+    FakeDevice host;
     Console console{host};
 
     void SetUp() override {
@@ -123,7 +123,7 @@ TEST_F(InputTest, ReturnsTheEditedLineAsANumber) {
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        HeadlessHost caseHost;
+        FakeDevice caseHost;
         Console caseConsole(caseHost);
         SetScreenMode(caseConsole, ScreenMode::Scene);
         Locate(caseConsole, 20, 3);
@@ -159,7 +159,7 @@ TEST_F(InputTest, OverflowAndTypeMismatchAreNamedBeforeTheRedo) {
     for (const Case& c : {Case{"1E39", "Overflow"}, Case{"1D400", "Overflow"}, Case{"5.5%", "Type mismatch"},
                           Case{"70000%", "Type mismatch"}}) {
         SCOPED_TRACE(c.line);
-        HeadlessHost caseHost;
+        FakeDevice caseHost;
         Console caseConsole(caseHost);
         SetScreenMode(caseConsole, ScreenMode::Scene);
         Locate(caseConsole, 20, 3);
@@ -189,7 +189,7 @@ TEST_F(InputTest, CtrlCStopsLikeTheBreak) {
     host.PushKeys(Typing("12", {CtrlC, Enter}));
     EXPECT_THROW(InputNumber(console, prompt), BreakSignal);
 
-    HeadlessHost stopHost;
+    FakeDevice stopHost;
     Console stopConsole(stopHost);
     stopHost.PushKeys(Typing("12", {CtrlC, Enter}));
     const int status = RunWithStops(stopConsole, [](Console& c) {
@@ -213,7 +213,7 @@ TEST_F(InputTest, CtrlBreakWhileWaitingRemovesTheCursorBlock) {
 
 TEST_F(InputTest, CtrlTShowsAndRemovesTheLabelLine) {
     host.PushKeys(Typing("4", {CtrlT}));
-    host.SetFeeder([this, calls = 0](HeadlessHost& h) mutable {
+    host.SetFeeder([this, calls = 0](FakeDevice& h) mutable {
         if (calls++ > 0) return false;
         EXPECT_TRUE(console.text.keyLabelsOn);
         EXPECT_EQ(Row(30), "1       2       3       4       5       6       7       8       9       10");
@@ -253,7 +253,7 @@ TEST_F(InputTest, CursorBlockShowsWhileWaitingAndLeavesNoTrace) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         const Case& c = cases[i];
-        HeadlessHost caseHost;
+        FakeDevice caseHost;
         Console caseConsole(caseHost);
         SetScreenMode(caseConsole, ScreenMode::Scene);
         Locate(caseConsole, 20, 3);
@@ -262,7 +262,7 @@ TEST_F(InputTest, CursorBlockShowsWhileWaitingAndLeavesNoTrace) {
         caseHost.PushIdle(1);
         std::vector<std::uint8_t> waiting;
         int textRow = 0, textColumn = 0;
-        caseHost.SetFeeder([&, calls = 0](HeadlessHost& h) mutable {
+        caseHost.SetFeeder([&, calls = 0](FakeDevice& h) mutable {
             if (calls++ > 0) return false;
             waiting = CellPixels(h.LastFrame().pixels, 20, c.column);
             textRow = caseConsole.text.cursorRow;
@@ -343,7 +343,7 @@ TEST_F(InputTest, KeysArrivingTogetherDrawTheSameAsOneByOne) {
     EXPECT_THROW(InputNumber(console, prompt), BreakSignal);  // the line is no number: then the keys run out
     const std::vector<std::uint8_t> together = console.display.pixels;
 
-    HeadlessHost oneHost;
+    FakeDevice oneHost;
     Console oneConsole(oneHost);
     SetScreenMode(oneConsole, ScreenMode::Scene);
     Locate(oneConsole, 20, 3);
@@ -371,12 +371,12 @@ TEST_F(InputTest, EnterAtTheEndOfAFullRowEndsThatRow) {
 }
 
 // A host that looks at the screen every time the game polls it.
-class WatchingHost : public HeadlessHost {
+class WatchingHost : public FakeDevice {
 public:
     std::function<void()> onPoll;
     void Poll(const Frame& frame, KeyboardState& keyboard) override {
         if (onPoll) onPoll();
-        HeadlessHost::Poll(frame, keyboard);
+        FakeDevice::Poll(frame, keyboard);
     }
 };
 
@@ -404,7 +404,7 @@ TEST_F(InputTest, PrinterGetsPromptAndAcceptedLineNotTheEditing) {
     EXPECT_EQ(Input(Typing("4x", {Backspace, Character('5'), Left, Enter})), 45);
     EXPECT_EQ(host.PrinterText(), prompt + "45\r\n");
 
-    HeadlessHost badHost;
+    FakeDevice badHost;
     Console badConsole(badHost);
     SetScreenMode(badConsole, ScreenMode::Scene);
     Locate(badConsole, 20, 3);

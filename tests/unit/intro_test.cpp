@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/draw.hpp"
 #include "support/cell_assertions.hpp"
+#include "support/fake_device.hpp"
 
 namespace pelvorin {
 namespace {
@@ -24,7 +24,7 @@ protected:
     int At(int x, int y) const { return console.display.pixels[static_cast<std::size_t>(y) * 320 + x]; }
     static KeyPress Letter() { return {.scan = 0x1E, .character = 'a'}; }
 
-    HeadlessHost host;
+    FakeDevice host;
     Console console{host};
 };
 
@@ -108,7 +108,7 @@ TEST_F(IntroTest, KeyAlreadyWaitingGivesExactlyOneFrame) {
 
 TEST_F(IntroTest, KeysEndTheIntroOnlyAfterAWholeFrame) {
     int looks = 0;
-    host.SetFeeder([&](HeadlessHost& feeding) {
+    host.SetFeeder([&](FakeDevice& feeding) {
         if (++looks == 1)
             feeding.PushIdle(4);
         else
@@ -138,7 +138,7 @@ TEST_F(IntroTest, ErasingLeavesNoTrails) {
     for (int frame = 0; frame < 300; ++frame) tunnel.DrawFrame(console);
 
     // Every lit pixel outside the credits belongs to one of this frame's outlines.
-    HeadlessHost otherHost;
+    FakeDevice otherHost;
     Console outlines(otherHost);
     SetScreenMode(outlines, ScreenMode::Title);
     float depth = 7.5f;
@@ -235,7 +235,7 @@ TEST(TunnelArithmetic, LongRunsStoreTheSameSinglesOnEveryMachine) {
 }
 
 TEST_F(IntroTest, BreakStopsTheIntroBeforeTheNextFrame) {
-    host.PushKey(CtrlBreakPress());
+    host.PushKey(BreakPress());
     EXPECT_THROW(ShowIntro(console), BreakSignal);
     EXPECT_EQ(host.Polls(), 1);
 }

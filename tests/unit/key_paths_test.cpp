@@ -217,7 +217,7 @@ TEST_P(BothKeyPaths, MakeTheSamePressesAndTheGameReadsItsKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyPaths, BothKeyPaths, ::testing::ValuesIn(rows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 // SDL reports a key's text as an event of its own just after the key-down: the window pairs them
 // into one key event, and never pairs text with a key it did not follow.

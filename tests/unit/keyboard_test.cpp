@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
+#include "support/fake_device.hpp"
 #include "support/keys.hpp"
 
 namespace pelvorin {
@@ -42,7 +42,7 @@ KeyPress AltRelease() {
 
 // Everything PollKey gives until it finds nothing (the host idles rather than pressing
 // Ctrl+Break when its keys run out).
-std::vector<Key> DrainKeys(HeadlessHost& host, Console& console) {
+std::vector<Key> DrainKeys(FakeDevice& host, Console& console) {
     std::vector<Key> keys;
     host.PushIdle(1);
     for (std::optional<Key> key = PollKey(console); key; key = PollKey(console)) {
@@ -53,7 +53,7 @@ std::vector<Key> DrainKeys(HeadlessHost& host, Console& console) {
 }
 
 struct KeyboardTest : ::testing::Test {
-    HeadlessHost host;
+    FakeDevice host;
     Console console{host};
     std::vector<Key> Drain() { return DrainKeys(host, console); }
 };
@@ -160,7 +160,7 @@ TEST_F(KeyboardTest, KeysTranslateToCharactersOrZeroAndScanCode) {
         {"release of a letter", {.scan = scanA, .character = 'a', .released = true}, {}},
     };
     for (const Translation& row : table) {
-        HeadlessHost rowHost;
+        FakeDevice rowHost;
         Console rowConsole(rowHost);
         rowHost.PushKey(row.press);
         const std::vector<Key> got = DrainKeys(rowHost, rowConsole);
@@ -189,7 +189,7 @@ TEST_F(KeyboardTest, AltWithKeypadDigitsTypesOneByteWhenAltIsReleased) {
         {{}, {}},
     };
     for (const AltNumber& row : table) {
-        HeadlessHost rowHost;
+        FakeDevice rowHost;
         Console rowConsole(rowHost);
         rowHost.PushKey(Plain(scan::Alt));
         for (std::uint8_t digit : row.digitKeys) rowHost.PushKey(AltKeypad(digit));
@@ -221,7 +221,7 @@ TEST_F(KeyboardTest, FullQueueDropsFurtherKeysButNotTheRequests) {
     Drain();
     for (int i = 0; i < KeyboardState::queueSize + 3; ++i) keyboard.Press(Char(static_cast<char>('0' + i)));
     EXPECT_TRUE(keyboard.Full());
-    keyboard.Press(CtrlBreakPress());
+    keyboard.Press(BreakPress());
     EXPECT_TRUE(keyboard.breakRequested);
     keyboard.breakRequested = false;
 
@@ -305,7 +305,7 @@ TEST_F(KeyboardTest, EchoKeysFlipThePrinterEchoAndStillReachPollKey) {
 TEST_F(KeyboardTest, PauseHoldsCheckBreakUntilAnOrdinaryKeyWhichTheGameNeverSees) {
     host.PushKey(Ctrl(scan::NumLock));
     int feeds = 0;
-    host.SetFeeder([&feeds](HeadlessHost& h) {
+    host.SetFeeder([&feeds](FakeDevice& h) {
         ++feeds;
         if (feeds == 1) h.PushIdle(3);  // the player takes a while
         if (feeds == 2) h.PushKeys({Plain(scan::Ins), Plain(scan::Alt), AltRelease(), Char('x'), Char('y')});
@@ -332,7 +332,7 @@ TEST_F(KeyboardTest, CtrlBreakWhilePausedOnlyResumes) {
 }
 
 TEST_F(KeyboardTest, CtrlBreakRunsTheBreakStopAndEmptiesTheQueue) {
-    host.PushKeys({Char('a'), Char('b'), CtrlBreakPress()});
+    host.PushKeys({Char('a'), Char('b'), BreakPress()});
     host.Poll(console.display.View(), console.keyboard);
     EXPECT_EQ(console.keyboard.count, 2);
     EXPECT_THROW(CheckBreak(console), BreakSignal);

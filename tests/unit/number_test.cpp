@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../fuzz/exact_rounding.hpp"
+#include "support/exact_rounding.hpp"
 
 namespace pelvorin {
 namespace {

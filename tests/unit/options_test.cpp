@@ -69,8 +69,8 @@ TEST(Options, AcceptedCommandLines) {
              o.scale = 2;
              o.sound = false;
          }},
-        {{"--filter", "nearest"}, [](Options& o) { o.filter = Filter::Nearest; }},
-        {{"--filter=smooth"}, [](Options& o) { o.filter = Filter::Smooth; }},
+        {{"--filter", "nearest"}, [](Options& o) { o.filter = PictureFilter::Nearest; }},
+        {{"--filter=smooth"}, [](Options& o) { o.filter = PictureFilter::Smooth; }},
         {{"--whole-sizes"}, [](Options& o) { o.wholeSizes = true; }},
         {{"--continue"}, [](Options& o) { o.continueGame = true; }},
         {{"--cont", "old.replay", "--scale", "2"},
@@ -81,7 +81,7 @@ TEST(Options, AcceptedCommandLines) {
          }},
         {{"--fi", "smooth", "--wh", "--wi"},
          [](Options& o) {
-             o.filter = Filter::Smooth;
+             o.filter = PictureFilter::Smooth;
              o.wholeSizes = true;
              o.fullscreen = false;
          }},

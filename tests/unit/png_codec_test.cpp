@@ -65,10 +65,10 @@ TEST_F(PngCodecTest, PixelsWithAlphaAreReadBackByLibpngAsGiven) {
             rgba.push_back(clear ? 0 : static_cast<std::uint8_t>(random()));
         rgba.push_back(clear ? 0 : 255);
     }
-    const std::vector<std::uint8_t> file = EncodePngRgba(width, height, rgba);
+    const std::vector<std::uint8_t> encoded = EncodePngRgba(width, height, rgba);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, encoded.data(), encoded.size()));
     EXPECT_EQ(image.width, static_cast<png_uint_32>(width));
     EXPECT_EQ(image.height, static_cast<png_uint_32>(height));
     EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGBA));
@@ -110,9 +110,9 @@ TEST_F(PngCodecTest, AFailedWriteIsSaidInOurWordsAndNothingElseIsPrinted) {
     SetScreenMode(console, ScreenMode::Scene);
     DrawLandscape(console);
     const auto full = [](std::string& why) {
-        std::FILE* file = std::fopen("/dev/full", "wb");
-        if (!file) why = "no /dev/full here";
-        return file;
+        std::FILE* device = std::fopen("/dev/full", "wb");
+        if (!device) why = "no /dev/full here";
+        return device;
     };
     ::testing::internal::CaptureStderr();
     const std::optional<std::string> failure = WritePng(console.display.View(), full, "\"x.png\"");

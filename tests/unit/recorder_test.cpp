@@ -368,7 +368,7 @@ TEST(Demo, APlayersKeyStopsItOnTheScreenItHadReached) {
     EXPECT_TRUE(std::equal(window.screens.shown.begin(), window.screens.shown.end(), replayed.shown.begin()));
 }
 
-TEST(Demo, KeysWithoutIdleLooksComeAFractionOfASecondApart) {
+TEST(Demo, KeysWithoutAWaitAfterTheIntroComeAFractionOfASecondApart) {
     const Script script = ParseScript("key Space\ntype 9\ntype 0\nkey Enter\n");
     DemoWindow window;
     DemoPlayer player(window, script, std::chrono::milliseconds{40});

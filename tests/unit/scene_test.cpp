@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/draw.hpp"
 #include "screen/text.hpp"
 #include "support/cell_assertions.hpp"
+#include "support/fake_device.hpp"
 
 namespace pelvorin {
 namespace {
@@ -26,7 +26,7 @@ protected:
     }
     int At(int x, int y) const { return console.display.pixels[static_cast<std::size_t>(y) * 640 + x]; }
 
-    HeadlessHost host;
+    FakeDevice host;
     Console console{host};
 };
 
@@ -51,7 +51,7 @@ TEST_F(SceneTest, CapRowIsBandThenPeakThenTip) {
 TEST_F(SceneTest, ShoreShowsAsTheLineEndingOnTheLastRow) {
     // Below the angler and the tree only the shore is drawn; it must be exactly the line that
     // ends at (422, 479), which differs from the unclipped one on some rows (282: x 265, not 266).
-    HeadlessHost otherHost;
+    FakeDevice otherHost;
     Console shoreOnly(otherHost);
     SetScreenMode(shoreOnly, ScreenMode::Scene);
     DrawLine(shoreOnly, {200, 200}, {422, 479}, 3);

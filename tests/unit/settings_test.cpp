@@ -63,7 +63,7 @@ Settings Placed(int x, int y) {
     return settings;
 }
 
-Settings Filtered(Filter filter, bool wholeSizes = false) {
+Settings Filtered(PictureFilter filter, bool wholeSizes = false) {
     Settings settings;
     settings.filter = filter;
     settings.wholeSizes = wholeSizes;
@@ -110,10 +110,10 @@ TEST(ParseSettings, WhatEachLineGivesAndWhatIsWrongWithEachBadOne) {
          }(),
          ""},
         {"fullscreen = yes\nfullscreen = no\n", {}, ""},
-        {"filter = nearest\n", Filtered(Filter::Nearest), ""},
-        {"filter = smooth\nwhole-sizes = yes\n", Filtered(Filter::Smooth, true), ""},
+        {"filter = nearest\n", Filtered(PictureFilter::Nearest), ""},
+        {"filter = smooth\nwhole-sizes = yes\n", Filtered(PictureFilter::Smooth, true), ""},
         {"filter = smooth\nfilter = sharp\nwhole-sizes = no\n", {}, ""},
-        {"filter = blur\nwhole-sizes = yes\n", Filtered(Filter::Sharp, true),
+        {"filter = blur\nwhole-sizes = yes\n", Filtered(PictureFilter::Sharp, true),
          "line 1: filter: \"blur\" is not nearest, sharp or smooth"},
         {"filter = Nearest\n", {}, "line 1: filter: \"Nearest\" is not nearest, sharp or smooth"},
         {"filter =\n", {}, "line 1: filter: \"\" is not nearest, sharp or smooth"},
@@ -195,10 +195,11 @@ TEST(ParseSettings, ReadsBackWhatItWrites) {
     all.fullscreen = true;
     all.x = -3;
     all.y = 40;
-    all.filter = Filter::Nearest;
+    all.filter = PictureFilter::Nearest;
     all.wholeSizes = true;
-    for (const Settings& settings : {Settings{}, Full(), Windowed(612, 459), Placed(5, 6),
-                                     Filtered(Filter::Smooth), Filtered(Filter::Sharp, true), all}) {
+    for (const Settings& settings :
+         {Settings{}, Full(), Windowed(612, 459), Placed(5, 6), Filtered(PictureFilter::Smooth),
+          Filtered(PictureFilter::Sharp, true), all}) {
         const std::string text = FormatSettings(settings);
         const ReadSettings read = ParseSettings(text);
         EXPECT_TRUE(read.settings == settings) << text;
@@ -213,7 +214,7 @@ TEST(FormatSettings, WritesThePictureSettingsOnlyWhereThePlayerChangedThem) {
     EXPECT_EQ(std::string::npos, plain.find("filter")) << plain;
     EXPECT_EQ(std::string::npos, plain.find("whole-sizes")) << plain;
     EXPECT_EQ(std::string::npos, plain.find("keep-games")) << plain;
-    Settings mine = Filtered(Filter::Nearest, true);
+    Settings mine = Filtered(PictureFilter::Nearest, true);
     mine.keepGames = 0;
     const std::string chosen = FormatSettings(mine);
     EXPECT_NE(std::string::npos, chosen.find("\nfilter = nearest\n")) << chosen;
@@ -227,7 +228,7 @@ TEST(FormatSettings, WritesThePictureSettingsOnlyWhereThePlayerChangedThem) {
 TEST(RewriteSettings, KeepsThePlayersLinesAndChangesOnlyTheSettings) {
     Settings full = Full();
     Settings sized = Windowed(500, 375);
-    Settings smoothFull = Filtered(Filter::Smooth);
+    Settings smoothFull = Filtered(PictureFilter::Smooth);
     smoothFull.fullscreen = true;
     struct Row {
         const char* what;
@@ -413,7 +414,7 @@ TEST_F(SettingsOnDisk, SavingKeepsThePlayersCommentsAndLinesInPlace) {
         "end\n");
     ASSERT_FALSE(SaveSettings(File(), [] {
         Settings settings = Full();
-        settings.filter = Filter::Smooth;
+        settings.filter = PictureFilter::Smooth;
         return settings;
     }()));
     std::ifstream in(File(), std::ios::binary);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "share_screens.hpp"
+#include "support/share_screens.hpp"
 
 namespace pelvorin {
 namespace {

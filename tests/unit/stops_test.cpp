@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/text.hpp"
 #include "support/cell_assertions.hpp"
+#include "support/fake_device.hpp"
 
 namespace pelvorin {
 namespace {
@@ -32,8 +32,8 @@ struct ScreenAtEnd {
     TextState text;
 
     // The cells of scene mode show the text's glyphs, lit in whatever colour (blank cells are ' ').
-    ::testing::AssertionResult ShowsText(int row, int column, std::string_view text) const {
-        return TextShows(TextCells(pixels.data(), width, 16), row, column, text, anyInk);
+    ::testing::AssertionResult ShowsText(int row, int column, std::string_view shown) const {
+        return TextShows(TextCells(pixels.data(), width, 16), row, column, shown, anyInk);
     }
     void Take(const Console& console) {
         pixels = console.display.pixels;
@@ -42,13 +42,13 @@ struct ScreenAtEnd {
     }
 };
 
-// The headless host, keeping the last picture before the common end clears it.
-class RecordingHost : public HeadlessHost {
+// The fake device, keeping the last picture before the common end clears it.
+class RecordingHost : public FakeDevice {
 public:
     Console* console = nullptr;
     ScreenAtEnd atEnd;
     void RestoreStartMode() override {
-        HeadlessHost::RestoreStartMode();
+        FakeDevice::RestoreStartMode();
         atEnd.Take(*console);
     }
 };
@@ -134,9 +134,9 @@ TEST(Stops, EveryStopReportsRestoresTheDisplayAndEndsWithStatusZero) {
     const std::string errorReport =
         "\nIllegal function call in line 1 of module PELVORIN at address 1234:00AB\n";
     const StopCase table[] = {
-        {"Ctrl+Break at the wait for Enter", {Char('a'), CtrlBreakPress()}, WaitForEnter, "*Break*"},
+        {"Ctrl+Break at the wait for Enter", {Char('a'), BreakPress()}, WaitForEnter, "*Break*"},
         {"Ctrl+Break in the intro",
-         {CtrlBreakPress()},
+         {BreakPress()},
          [](Console& c) {
              SetScreenMode(c, ScreenMode::Title);
              for (;;) {
@@ -174,7 +174,7 @@ TEST(Stops, EveryStopReportsRestoresTheDisplayAndEndsWithStatusZero) {
          true},
     };
     for (const StopCase& row : table) {
-        HeadlessHost host;
+        FakeDevice host;
         Console console(host);
         host.PushKeys(row.keys);
         const int status = RunWithStops(console, [&row](Console& c) {
@@ -195,7 +195,7 @@ TEST(Stops, BreakStandsAtColumnOneBelowTheContinuePrompt) {
     RecordingHost host;
     Console console(host);
     host.console = &console;
-    host.PushKey(CtrlBreakPress());
+    host.PushKey(BreakPress());
     RunWithStops(console, [](Console& c) {
         SetScreenMode(c, ScreenMode::Scene);
         Locate(c, 20, 1);
@@ -217,7 +217,7 @@ struct ConsoleStopTest : ::testing::Test {
 };
 
 TEST_F(ConsoleStopTest, BreakOnTheConsoleWaitsForOneFreshKey) {
-    device.steps = {Press(CtrlBreakPress()),
+    device.steps = {Press(BreakPress()),
                     Press(Char('a')),  // arrives during the short pause: thrown away
                     Idle(), Press(Char('b')), Press(Char('c'))};
     EXPECT_EQ(RunWithStops(console, WaitForEnter), 0);
@@ -260,7 +260,7 @@ TEST(ConsoleStop, TheFinalWaitEndsOnAKeyOrWhenThereIsNoOneToWaitFor) {
         {"a key", {Idle(), Idle(), Press(Char('k'))}, 3},
         {"a key without a character", {Press({.scan = scan::F1})}, 1},
         {"Shift alone is no key", {Press({.scan = scan::LeftShift}), Press(Char('k'))}, 2},
-        {"Ctrl+Break", {Press(CtrlBreakPress())}, 1},
+        {"Ctrl+Break", {Press(BreakPress())}, 1},
         {"the player leaves", {Idle(), [](ConsoleDevice&, KeyboardState& k) { k.Leave(); }}, 2},
         {"the console goes away", {[](ConsoleDevice& d, KeyboardState&) { d.isConsole = false; }}, 1},
     };

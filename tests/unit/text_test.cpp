@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
 #include "support/cell_assertions.hpp"
+#include "support/fake_device.hpp"
 
 namespace pelvorin {
 namespace {
@@ -33,12 +33,12 @@ void ExpectCursor(const Console& console, int row, int column) {
 // A console of its own in the given mode, for the cases of a table.
 struct Screen {
     explicit Screen(ScreenMode mode) { SetScreenMode(console, mode); }
-    HeadlessHost host;
+    FakeDevice host;
     Console console{host};
 };
 
 struct TextTest : ::testing::Test {
-    HeadlessHost host;
+    FakeDevice host;
     Console console{host};
     void Enter(ScreenMode mode) { SetScreenMode(console, mode); }
     void SetUp() override { Enter(ScreenMode::Scene); }

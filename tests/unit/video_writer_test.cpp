@@ -17,7 +17,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "share_screens.hpp"
+#include "support/share_screens.hpp"
 
 namespace pelvorin {
 namespace {

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlNumLockIsThePauseKey", {Down(usage::NumLock, ctrl)}, {}, false, true},
         KeyCase{"CtrlPrintScreenEchoes", {Down(usage::PrintScreen, ctrl)}, {Ext(114)}, false, false, true},
         KeyCase{"CtrlKeypadStarEchoes", {Down(usage::KeypadStar, ctrl)}, {Ext(114)}, false, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(KeyEvents, ThePauseKeyIsTheScriptsPauseWithTheSameKeysHeld) {
     // So that `key Pause` in a script is the same game as the Pause key in the window.

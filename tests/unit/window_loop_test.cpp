@@ -270,15 +270,15 @@ TEST_F(WindowLoopTest, APauseAndAKeyInOneBurstThenTheNextKeyIsTyped) {
         KeyModifiers modifiers;
     };
     for (const Case& c : {Case{"Pause", pauseKey, {}}, Case{"Ctrl+Num Lock", numLockKey, {.ctrl = true}}}) {
-        FakeWindow window;
-        Console console{window};
-        window.Poll(console.display.View(), console.keyboard);
-        const Time burst = window.now + milliseconds(10);
-        window.Press(burst, c.usage, {}, c.modifiers);
-        window.Press(burst, DigitUsage('7'), "7");
-        window.Press(burst + seconds(1), DigitUsage('5'), "5");
-        EXPECT_EQ(WaitForKey(console), Byte('5')) << c.what;
-        EXPECT_FALSE(console.keyboard.paused) << c.what;
+        FakeWindow fresh;
+        Console game{fresh};
+        fresh.Poll(game.display.View(), game.keyboard);
+        const Time burst = fresh.now + milliseconds(10);
+        fresh.Press(burst, c.usage, {}, c.modifiers);
+        fresh.Press(burst, DigitUsage('7'), "7");
+        fresh.Press(burst + seconds(1), DigitUsage('5'), "5");
+        EXPECT_EQ(WaitForKey(game), Byte('5')) << c.what;
+        EXPECT_FALSE(game.keyboard.paused) << c.what;
     }
 }
 

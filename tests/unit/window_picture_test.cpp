@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Picture, Converting,
                                            Conversion{"Lookup", ConversionPath::Lookup},
                                            Conversion{"Ssse3", ConversionPath::Ssse3},
                                            Conversion{"Avx", ConversionPath::Avx}),
-                         [](const testing::TestParamInfo<Conversion>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Conversion>& tested) { return tested.param.name; });
 
 TEST(ScaleSteps, AWholeMultipleIsNearestNeighbourWithNothingBlended) {
     for (const auto& [frame, multiple] : {std::pair{320, 2}, {200, 3}, {640, 1}, {480, 4}}) {

@@ -42,18 +42,6 @@ void Complain(const std::string& line) {
     std::fprintf(stderr, "pelvorin: %s\n", line.c_str());
 }
 
-pelvorin::PictureFilter PictureFilterOf(pelvorin::Filter filter) {
-    switch (filter) {
-        case pelvorin::Filter::Nearest:
-            return pelvorin::PictureFilter::Nearest;
-        case pelvorin::Filter::Smooth:
-            return pelvorin::PictureFilter::Smooth;
-        case pelvorin::Filter::Sharp:
-            break;
-    }
-    return pelvorin::PictureFilter::Sharp;
-}
-
 // The remembered settings, then the command line over them.
 pelvorin::WindowPlan PlanOf(const pelvorin::Settings& settings, const pelvorin::Options& options) {
     pelvorin::WindowPlan plan;
@@ -64,7 +52,7 @@ pelvorin::WindowPlan PlanOf(const pelvorin::Settings& settings, const pelvorin::
     plan.x = settings.x;
     plan.y = settings.y;
     plan.sound = options.sound;
-    plan.style.filter = PictureFilterOf(options.filter.value_or(settings.filter));
+    plan.style.filter = options.filter.value_or(settings.filter);
     plan.style.wholeSizes = options.wholeSizes || settings.wholeSizes;
     return plan;
 }

@@ -89,8 +89,8 @@ OptionError Wrong(std::string what) {
 
 // What the player typed, in a message: a terminal shows it, whatever it holds, and no more of
 // it than names it.
-std::string Quoted(std::string_view text) {
-    return "'" + Printable(text) + "'";
+std::string Typed(std::string_view text) {
+    return Quoted(text, '\'');
 }
 
 std::optional<int> ScaleOf(std::string_view text) {
@@ -151,7 +151,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
         const std::string_view name = typed.substr(0, typed.find('='));
         if (const OptionRow* row = id == ':' || id == '?' ? nullptr : RowOf(id)) {
             if (!row->repeatable && std::find(given.begin(), given.end(), row) != given.end())
-                return Wrong("option " + Quoted(LongName(*row)) + " is given twice");
+                return Wrong("option " + Typed(LongName(*row)) + " is given twice");
             given.push_back(row);
         }
         switch (id) {
@@ -173,7 +173,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
                 options.scale = ScaleOf(optarg);
                 if (!options.scale)
                     return Wrong("--scale takes a whole number from " + std::to_string(minimumScale) +
-                                 " to " + std::to_string(maximumScale) + ", not " + Quoted(optarg));
+                                 " to " + std::to_string(maximumScale) + ", not " + Typed(optarg));
                 break;
             case NoSound:
                 options.sound = false;
@@ -181,7 +181,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
             case Filtering:
                 options.filter = FilterNamed(optarg);
                 if (!options.filter)
-                    return Wrong("--filter takes " + std::string(filterNames) + ", not " + Quoted(optarg));
+                    return Wrong("--filter takes " + std::string(filterNames) + ", not " + Typed(optarg));
                 break;
             case WholeSizes:
                 options.wholeSizes = true;
@@ -197,27 +197,27 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
                 break;
             case Speed: {
                 const std::optional<double> speed = SpeedOf(optarg);
-                if (!speed) return Wrong("--speed takes a number from 0.1 to 100, not " + Quoted(optarg));
+                if (!speed) return Wrong("--speed takes a number from 0.1 to 100, not " + Typed(optarg));
                 options.speed = *speed;
                 break;
             }
             case ':':
-                return Wrong("option " + Quoted(name) + " needs a value");
+                return Wrong("option " + Typed(name) + " needs a value");
             default:
                 if (const OptionRow* row = RowOf(optopt); row && !TakesValue(*row))
-                    return Wrong("option " + Quoted(std::string("--") + row->name) + " takes no value");
+                    return Wrong("option " + Typed(std::string("--") + row->name) + " takes no value");
                 if (optopt != 0 && optopt < 256)
-                    return Wrong("unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+                    return Wrong("unknown option " + Typed(std::string("-") + static_cast<char>(optopt)));
                 if (const std::vector<std::string> choices = Choices(name); !choices.empty()) {
                     std::string listed;
                     for (const std::string& choice : choices) listed += (listed.empty() ? "" : ", ") + choice;
-                    return Wrong(Quoted(name) + " is ambiguous: " + listed);
+                    return Wrong(Typed(name) + " is ambiguous: " + listed);
                 }
-                return Wrong("unknown option " + Quoted(name));
+                return Wrong("unknown option " + Typed(name));
         }
     }
     if (options.continueGame && optind < argc) options.continueFile = arguments[optind++];
-    if (optind < argc) return Wrong("unexpected argument " + Quoted(arguments[optind]));
+    if (optind < argc) return Wrong("unexpected argument " + Typed(arguments[optind]));
     const auto wasGiven = [&given](OptionId id) {
         return std::find(given.begin(), given.end(), RowOf(id)) != given.end();
     };

@@ -19,7 +19,7 @@ struct Options {
     std::optional<int> scale;
     bool sound = true;
     // --filter NAME: the picture scaled so, for this run only; unset: as the settings say.
-    std::optional<Filter> filter;
+    std::optional<PictureFilter> filter;
     // --whole-sizes: the picture only at whole multiples of 640 x 480, for this run only.
     bool wholeSizes = false;
     // --record FILE: the game written to FILE as a replay script while it is played.

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/window/config_folder.hpp"
 #include "screen/codepage.hpp"
 
 namespace pelvorin {
@@ -58,10 +59,6 @@ std::optional<std::string> PairOf(std::string_view text, char separator, int low
     if (fault == Fault::form) return " is not " + std::string(first) + separator + std::string(second);
     return " is out of range: " + std::string(first) + " and " + std::string(second) + " go from " +
            std::to_string(lowest) + " to " + std::to_string(highest);
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + Printable(text) + "\"";
 }
 
 std::optional<std::string> YesOrNo(std::string_view value, bool& setting) {
@@ -217,7 +214,7 @@ constexpr std::string_view settingNames[] = {"fullscreen", "size",        "posit
 // A setting's value in a line of its own that the file lacks: the picture's settings only where
 // they are not the defaults, which a player who never chose has not written.
 std::optional<std::string> NewLineValue(std::string_view name, const Settings& settings) {
-    if ((name == "filter" && settings.filter == Filter::Sharp) ||
+    if ((name == "filter" && settings.filter == PictureFilter::Sharp) ||
         (name == "whole-sizes" && !settings.wholeSizes) ||
         (name == "keep-games" && settings.keepGames == keptGamesByDefault))
         return std::nullopt;
@@ -243,33 +240,28 @@ Settings Changed(Settings now, const Settings& before, const Settings& after) {
 
 }  // namespace
 
-std::optional<Filter> FilterNamed(std::string_view name) {
-    for (const Filter filter : {Filter::Nearest, Filter::Sharp, Filter::Smooth})
+std::optional<PictureFilter> FilterNamed(std::string_view name) {
+    for (const PictureFilter filter : {PictureFilter::Nearest, PictureFilter::Sharp, PictureFilter::Smooth})
         if (name == NameOf(filter)) return filter;
     return std::nullopt;
 }
 
-std::string_view NameOf(Filter filter) {
+std::string_view NameOf(PictureFilter filter) {
     switch (filter) {
-        case Filter::Nearest:
+        case PictureFilter::Nearest:
             return "nearest";
-        case Filter::Smooth:
+        case PictureFilter::Smooth:
             return "smooth";
-        case Filter::Sharp:
+        case PictureFilter::Sharp:
             break;
     }
     return "sharp";
 }
 
 std::optional<std::filesystem::path> SettingsFile(const char* xdgConfigHome, const char* home) {
-    std::filesystem::path folder;
-    if (xdgConfigHome && *xdgConfigHome && std::filesystem::path(xdgConfigHome).is_absolute())
-        folder = xdgConfigHome;
-    else if (home && *home)
-        folder = std::filesystem::path(home) / ".config";
-    else
-        return std::nullopt;
-    return folder / "pelvorin" / "settings";
+    const std::optional<std::filesystem::path> folder = ConfigFolder(xdgConfigHome, home);
+    if (!folder) return std::nullopt;
+    return *folder / "pelvorin" / "settings";
 }
 
 ReadSettings ParseSettings(std::string_view text) {

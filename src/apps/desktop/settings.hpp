@@ -10,16 +10,14 @@
 #include <vector>
 
 #include "apps/desktop/kept_games.hpp"
+#include "platform/window/picture.hpp"
 
 namespace pelvorin {
 
-// How the picture is stretched to the window: nearest-neighbour all the way; nearest by whole
-// multiples, then linearly the rest; linearly all the way.
-enum class Filter { Nearest, Sharp, Smooth };
-
-// A filter by its name in the settings and on the command line, "nearest", "sharp" or "smooth".
-std::optional<Filter> FilterNamed(std::string_view name);
-std::string_view NameOf(Filter filter);
+// A filter (how the picture is stretched to the window) by its name in the settings and on the command line,
+// "nearest", "sharp" or "smooth".
+std::optional<PictureFilter> FilterNamed(std::string_view name);
+std::string_view NameOf(PictureFilter filter);
 // The names, for a message: "nearest, sharp or smooth".
 inline constexpr std::string_view filterNames = "nearest, sharp or smooth";
 
@@ -32,7 +30,7 @@ struct Settings {
     std::optional<int> x, y;
     // The picture's scaling, and whether it is shown only at whole multiples of 640 x 480: only
     // the player writes them in.
-    Filter filter = Filter::Sharp;
+    PictureFilter filter = PictureFilter::Sharp;
     bool wholeSizes = false;
     // How many games are kept for --continue (keep-games = N), 0 for none: only the player
     // writes it in.

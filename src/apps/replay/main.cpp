@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -29,12 +31,14 @@
 #include "game/game.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
+#include "platform/headless/script_pace.hpp"
 #include "platform/headless/terminal.hpp"
 #include "replay/regular_file.hpp"
 #include "replay/script_file.hpp"
 #include "screen/codepage.hpp"
 #include "screen/console.hpp"
 #include "screen/keyboard.hpp"
+#include "screen/machine.hpp"
 #include "screen/stops.hpp"
 #include "snapshot/snapshot.hpp"
 #include "snapshot/snapshot_folder.hpp"
@@ -50,14 +54,13 @@ namespace {
 using namespace pelvorin;
 
 // The run as a shared GIF or video shows it: each new screen a poll shows, at the time the
-// run has come to. The intro's looks are its frames, 1/35 s each; at a prompt time stands
-// still but for the player's pause before each key line: the script's wait, or half a second
-// where it has none (none before keys pressed ahead, nor in the intro), and the same before
-// the break that ends a script. The last screen stays finalSeconds.
+// run has come to. The intro's looks are its frames, a beat each (picturesPerSecond); at a
+// prompt time stands still but for the player's pause before each key line and before the
+// break that ends a script (ScriptPace's: the script's wait, or half a second where it has
+// none). The last screen stays finalSeconds.
 class SharedRun {
 public:
-    static constexpr int introPollsPerSecond = 35;
-    static constexpr int defaultWaitHundredths = 50;
+    static constexpr std::chrono::milliseconds usualPause{500};
     static constexpr double finalSeconds = 3;
 
     std::vector<std::function<bool(const Frame&, double)>> frameSinks;
@@ -65,8 +68,8 @@ public:
 
     bool Wanted() const { return !frameSinks.empty(); }
     double Seconds() const {
-        return static_cast<double>(introPolls_) / introPollsPerSecond +
-               static_cast<double>(pausedHundredths_) / 100;
+        return static_cast<double>(introPolls_) / picturesPerSecond +
+               std::chrono::duration<double>(paused_).count();
     }
     void Show(const Frame& frame) {
         if (frame.version == shownVersion_ && shownAny_) return;
@@ -78,21 +81,16 @@ public:
     void Beep() {
         for (const auto& sink : beepSinks) sink(Seconds());
     }
-    // After a poll at `frame`: `keyLine` when the feed gave it a key line, `breakPressed` when
-    // the host pressed the closing break; `ahead` for keys pressed ahead; `wait` the script's.
-    void Polled(const Frame& frame, bool keyLine, bool breakPressed, bool ahead, std::optional<int> wait) {
-        const bool intro = frame.mode == ScreenMode::Title;
-        if (intro) ++introPolls_;
-        if (!keyLine && !breakPressed) return;
-        if (wait)
-            pausedHundredths_ += *wait;
-        else if (!intro && !ahead)
-            pausedHundredths_ += defaultWaitHundredths;
+    // After a poll at `frame`: `handed` when it handed the game a key line or the closing
+    // break, `pause` the player's pause before it.
+    void Polled(const Frame& frame, bool handed, std::chrono::milliseconds pause) {
+        if (frame.mode == ScreenMode::Title) ++introPolls_;
+        if (handed) paused_ += pause;
     }
 
 private:
     long long introPolls_ = 0;
-    long long pausedHundredths_ = 0;
+    std::chrono::milliseconds paused_{0};
     std::uint64_t shownVersion_ = 0;
     bool shownAny_ = false;
 };
@@ -103,25 +101,15 @@ class ReplayHost : public HeadlessHost {
 public:
     std::function<void()> beforeRestore;
     SharedRun* shared = nullptr;
-    const replay::ScriptFeed* feed = nullptr;
+    const replay::ScriptPace* pace = nullptr;
 
     void Poll(const Frame& frame, KeyboardState& keyboard) override {
-        if (!shared || !feed) return HeadlessHost::Poll(frame, keyboard);
+        if (!shared || !pace) return HeadlessHost::Poll(frame, keyboard);
         shared->Show(frame);
-        const replay::Command* upcoming = feed->Upcoming();
-        const bool ahead = upcoming && upcoming->ahead;
-        const int given = feed->KeyLinesGiven();
-        const bool exhausted = Exhausted();
+        const std::chrono::milliseconds pause = pace->PauseBeforeLook(frame);
+        const std::int64_t handed = pace->Handed();
         HeadlessHost::Poll(frame, keyboard);
-        const bool keyLine = feed->KeyLinesGiven() != given;
-        const bool breakPressed = !exhausted && Exhausted();
-        // Before the closing break the whole script has been given: its last waits are the feed's.
-        std::optional<int> wait;
-        if (keyLine)
-            wait = feed->WaitBeforeLastKeys();
-        else if (breakPressed)
-            wait = feed->WaitBeforeUpcoming();
-        shared->Polled(frame, keyLine, breakPressed, ahead && keyLine, wait);
+        shared->Polled(frame, pace->Handed() != handed, pause);
     }
     void Beep() override {
         HeadlessHost::Beep();
@@ -368,9 +356,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         lineOpen = bytes.back() != '\n';
     });
+    const replay::ScriptPace pace(feed, host, SharedRun::usualPause);
     if (shared.Wanted()) {
         host.shared = &shared;
-        host.feed = &feed;
+        host.pace = &pace;
     }
     host.beforeRestore = [&] {
         if (shared.Wanted() && console.display.IsGraphics()) {

@@ -1,32 +1,23 @@
 #include "platform/demo/demo.hpp"
 
 #include <algorithm>
-#include <optional>
+#include <cstdint>
 
 namespace pelvorin::replay {
 
 DemoPlayer::DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval, double speed)
     // A demo writes no pictures: its snap lines are passed over.
-    : window_(window), feed_(script, script_, nullptr), interval_(interval), speed_(speed) {}
+    : window_(window), feed_(script, script_, nullptr), pace_(feed_, script_, interval), speed_(speed) {}
 
 bool DemoPlayer::PlayerPressed() const {
     return !playerKeys_.Empty() || playerKeys_.Pending() || playerKeys_.leaving;
 }
 
-// A key line comes the script's wait after the one before it. Keys the script gives without
-// idle looks or a wait before them would all come at once: they wait for the interval. Keys
-// after idle looks, and keys pressed ahead, come when the script says.
-std::chrono::milliseconds DemoPlayer::Quiet() const {
+// Each key line comes its pause (ScriptPace's, at the speed asked) after the one before it.
+std::chrono::milliseconds DemoPlayer::Quiet(const Frame& frame) const {
     using std::chrono::milliseconds;
-    if (!script_.Waiting()) return milliseconds{0};
-    bool afterIdle = false;
-    const Command* upcoming = feed_.Upcoming(&afterIdle);
-    if (!upcoming || upcoming->kind != Command::Kind::Keys || upcoming->ahead) return milliseconds{0};
-    const std::optional<int> wait = feed_.WaitBeforeUpcoming();
-    if (!wait && afterIdle) return milliseconds{0};
     const std::chrono::duration<double> pause =
-        (wait ? std::chrono::duration<double>(*wait / 100.0) : std::chrono::duration<double>(interval_)) /
-        speed_;
+        std::chrono::duration<double>(pace_.PauseBeforeLook(frame)) / speed_;
     const auto left = pause - (std::chrono::steady_clock::now() - lastKeys_);
     return std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(left));
 }
@@ -34,7 +25,7 @@ std::chrono::milliseconds DemoPlayer::Quiet() const {
 void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
     if (stopped_) return;
     window_.ShowDemo(true, keyboard.paused);
-    window_.WakeWithin(Quiet());
+    window_.WakeWithin(Quiet(frame));
     window_.Poll(frame, playerKeys_);
     if (PlayerPressed()) {
         // The screen stays as the demo left it: nothing the game draws from now on is shown.
@@ -42,10 +33,10 @@ void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
         keyboard.Leave();
         return;
     }
-    if (Quiet() > std::chrono::milliseconds{0}) return;
-    const int given = feed_.KeyLinesGiven();
+    if (Quiet(frame) > std::chrono::milliseconds{0}) return;
+    const std::int64_t handed = pace_.Handed();
     script_.Poll(frame, keyboard);
-    if (feed_.KeyLinesGiven() != given) lastKeys_ = std::chrono::steady_clock::now();
+    if (pace_.Handed() != handed) lastKeys_ = std::chrono::steady_clock::now();
 }
 
 void DemoPlayer::RestoreStartMode() {

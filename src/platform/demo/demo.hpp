@@ -1,14 +1,15 @@
 // pelvorin --play: a replay script shown in the window as a demo, at the player's pace: the
 // intro at the window's 35 frames a second, each key line after the script's wait before it,
-// and a key every fraction of a second where the script does not say when. A speed other
-// than 1 shortens (or lengthens) the waits and that fraction, never the intro's frames. The
-// player's own keys only stop it. Sits between the console and the window.
+// and a key every fraction of a second where the script does not say when (ScriptPace). A
+// speed other than 1 shortens (or lengthens) the waits and that fraction, never the intro's
+// frames. The player's own keys only stop it. Sits between the console and the window.
 #pragma once
 
 #include <chrono>
 
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/script_feed.hpp"
+#include "platform/headless/script_pace.hpp"
 #include "platform/host.hpp"
 #include "replay/script.hpp"
 #include "screen/device.hpp"
@@ -46,14 +47,14 @@ public:
 
 private:
     bool PlayerPressed() const;
-    // How long the script has nothing for the game: the window may sleep that long.
-    std::chrono::milliseconds Quiet() const;
+    // How long the script has nothing for the game's look at `frame`: the window may sleep that long.
+    std::chrono::milliseconds Quiet(const Frame& frame) const;
 
     Host& window_;
     HeadlessHost script_;
     ScriptFeed feed_;
     const Display* display_ = nullptr;
-    std::chrono::milliseconds interval_;
+    ScriptPace pace_;
     double speed_;
     KeyboardState playerKeys_;
     bool stopped_ = false;

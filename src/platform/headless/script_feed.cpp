@@ -44,7 +44,7 @@ bool ScriptFeed::ClockAhead() const {
     return false;
 }
 
-const Command* ScriptFeed::Upcoming(bool* afterIdle) const {
+const Command* ScriptFeed::Upcoming() const {
     // "idle 0" gives no look either.
     const auto givesNothing = [](const Command& command) {
         return command.kind == Command::Kind::Clock || command.kind == Command::Kind::Snap ||
@@ -54,11 +54,6 @@ const Command* ScriptFeed::Upcoming(bool* afterIdle) const {
     const std::vector<Command>& commands = script_.commands;
     std::size_t at = next_;
     while (at < commands.size() && givesNothing(commands[at])) ++at;
-    if (afterIdle) {
-        std::size_t before = at;
-        while (before > 0 && givesNothing(commands[before - 1])) --before;
-        *afterIdle = before > 0 && commands[before - 1].kind == Command::Kind::Idle;
-    }
     return at < commands.size() ? &commands[at] : nullptr;
 }
 
@@ -69,7 +64,6 @@ bool ScriptFeed::Feed(HeadlessHost& host) {
         case Command::Kind::Keys:
             host.PushKeys(command.keys);
             ++keyLines_;
-            lastKeysWait_ = pendingWait_;
             pendingWait_.reset();
             break;
         case Command::Kind::Wait:

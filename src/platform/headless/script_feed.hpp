@@ -24,9 +24,8 @@ public:
     ScriptFeed& operator=(const ScriptFeed&) = delete;
 
     // The next command that gives the game anything (keys, or one idle look or more), nullptr at
-    // the end;
-    // `afterIdle` tells whether idle looks came just before it.
-    const Command* Upcoming(bool* afterIdle = nullptr) const;
+    // the end.
+    const Command* Upcoming() const;
     // A clock line not given yet: the time of day some read of the game is still to see.
     bool ClockAhead() const;
     // How many key lines have been handed to the host so far.
@@ -34,8 +33,6 @@ public:
     // The hundredths the script waits before its next key line, from the lines not yet given;
     // nullopt when it says nothing.
     std::optional<int> WaitBeforeUpcoming() const;
-    // The wait before the key line given last; nullopt when the script had none before it.
-    std::optional<int> WaitBeforeLastKeys() const { return lastKeysWait_; }
 
 private:
     bool Feed(HeadlessHost& host);
@@ -46,7 +43,6 @@ private:
     std::size_t next_ = 0;
     int keyLines_ = 0;
     std::optional<int> pendingWait_;  // the waits given since the last key line
-    std::optional<int> lastKeysWait_;
 };
 
 }  // namespace pelvorin::replay

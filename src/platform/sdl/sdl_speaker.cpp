@@ -7,7 +7,6 @@ namespace pelvorin {
 namespace {
 
 constexpr int sampleRate = 48000;
-constexpr Sint16 beepAmplitude = 6000;
 
 }  // namespace
 
@@ -23,8 +22,7 @@ void SdlSpeaker::Open() {
     mayBeep_ = true;
     const int count = static_cast<int>(sampleRate * beepLength.count() / 1000);
     samples_.resize(count);
-    for (int i = 0; i < count; ++i)
-        samples_[i] = (i * 2 * beepFrequency / sampleRate) % 2 ? -beepAmplitude : beepAmplitude;
+    for (int i = 0; i < count; ++i) samples_[i] = BeepSample(i, sampleRate);
 }
 
 // An open audio device keeps a thread of SDL's waking every few milliseconds, even paused:

@@ -163,21 +163,21 @@ bool SdlWindow::DrawsWithProcessor() {
 
 // The size asked for on the command line, else the remembered one or the desktop's best,
 // in the room on the desktop.
-WindowSize SdlWindow::SizeForDesktop(bool* framed, std::optional<FrameExtents> frame) {
+WindowSize SdlWindow::SizeForDesktop(bool* framed, std::optional<FrameExtents> extents) {
     if (plan.scale) return {sceneWidth * *plan.scale, sceneHeight * *plan.scale};
-    const WindowSize room = RoomOnDesktop(framed, frame);
+    const WindowSize room = RoomOnDesktop(framed, extents);
     return plan.size ? FittedSize(*plan.size, room.width, room.height) : OpeningSize(room.width, room.height);
 }
 
 // The usable part of the desktop less the window's frame. The frame counts once the window
 // exists and the window manager has said how big it is.
-WindowSize SdlWindow::RoomOnDesktop(bool* framed, std::optional<FrameExtents> frame) {
+WindowSize SdlWindow::RoomOnDesktop(bool* framed, std::optional<FrameExtents> extents) {
     const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, sceneWidth, sceneHeight};
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (frame) {
-        top = frame->top, left = frame->left, bottom = frame->bottom, right = frame->right;
+    if (extents) {
+        top = extents->top, left = extents->left, bottom = extents->bottom, right = extents->right;
     } else if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
         top = left = bottom = right = 0;
     }
@@ -190,8 +190,8 @@ void SdlWindow::Show() {
     // The frame asked for first, where the window manager tells it: the window is then
     // shown at its size, and placed as what it is.
     if (!startedFullscreen && !plan.scale)
-        if (const auto frame = FrameBeforeShowing(window)) {
-            const WindowSize size = SizeForDesktop(nullptr, frame);
+        if (const auto extents = FrameBeforeShowing(window)) {
+            const WindowSize size = SizeForDesktop(nullptr, extents);
             SDL_SetWindowSize(window, size.width, size.height);
             openedSize = windowedSize = size;
         }
@@ -207,10 +207,10 @@ void SdlWindow::NewMode(const Frame& mode) {
     hasPicture = false;
 }
 
-void SdlWindow::ShowFrame(const Frame& shown) {
+void SdlWindow::ShowFrame(const Frame& given) {
     hasPicture = true;
-    if (shown.width != frameWidth || shown.height != frameHeight || !shown.pixels) return;
-    ConvertFrame(shown, XrgbOf(*shown.palette), frame.data(), frameWidth);
+    if (given.width != frameWidth || given.height != frameHeight || !given.pixels) return;
+    ConvertFrame(given, XrgbOf(*given.palette), frame.data(), frameWidth);
     Render();
 }
 

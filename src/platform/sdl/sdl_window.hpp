@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sdl/placing.hpp"
+#include "platform/sdl/placement.hpp"
 #include "platform/sdl/window_plan.hpp"
 #include "platform/window/pacing.hpp"
 #include "screen/display.hpp"
@@ -58,8 +58,8 @@ public:
 private:
     static bool MayHaveGraphicsCard();
     bool DrawsWithProcessor();
-    WindowSize SizeForDesktop(bool* framed = nullptr, std::optional<FrameExtents> frame = std::nullopt);
-    WindowSize RoomOnDesktop(bool* framed = nullptr, std::optional<FrameExtents> frame = std::nullopt);
+    WindowSize SizeForDesktop(bool* framed = nullptr, std::optional<FrameExtents> extents = std::nullopt);
+    WindowSize RoomOnDesktop(bool* framed = nullptr, std::optional<FrameExtents> extents = std::nullopt);
     void SeeWindowedSize(WindowSize seen);
     bool Fullscreen() const;
     void EnterOwnFullscreen();

@@ -6,45 +6,24 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 
 #include "screen/codepage.hpp"
-#include "screen/font.hpp"
+#include "screen/glyph_reader.hpp"
 
 namespace pelvorin {
 namespace {
 
 constexpr int cellWidth = 8;
 
-// Glyph bitmaps to the characters a text can hold: printable ASCII and the accented letters.
-// Block, line and other picture glyphs are left out, so a piece of the picture never reads as one.
-class GlyphIndex {
-public:
-    explicit GlyphIndex(int cellHeight) : cellHeight_(cellHeight) {
-        auto add = [&](int c) {
-            const auto character = static_cast<std::uint8_t>(c);
-            const std::uint8_t* glyph = cellHeight == 16 ? Glyph8x16(character) : Glyph8x8(character);
-            characters_.emplace(std::string(reinterpret_cast<const char*>(glyph), cellHeight), character);
-        };
-        for (int c = 33; c < 127; ++c) add(c);
-        for (int c = 128; c <= 165; ++c) add(c);
-    }
-    // 0 for no character.
-    std::uint8_t Find(const std::string& bits) const {
-        const auto found = characters_.find(bits);
-        return found == characters_.end() ? 0 : found->second;
-    }
-    int CellHeight() const { return cellHeight_; }
-
-private:
-    int cellHeight_;
-    std::unordered_map<std::string, std::uint8_t> characters_;
-};
+// The characters a text can hold: printable ASCII and the accented letters. Block, line and
+// other picture glyphs are left out, so a piece of the picture never reads as one.
+bool IsTextCharacter(std::uint8_t c) {
+    return (c > ' ' && c < 127) || (c >= 128 && c <= 165);
+}
 
 // ' ' for a black cell or one of the picture. Read every frame of the intro, so a line of the
 // cell is looked at eight pixels at once, and a black one passed over.
-std::uint8_t ReadCell(const Frame& frame, const GlyphIndex& glyphs, int row, int column) {
-    const int height = glyphs.CellHeight();
+std::uint8_t ReadCell(const Frame& frame, int height, int row, int column) {
     std::string bits(height, '\0');
     int ink = -1;
     for (int line = 0; line < height; ++line) {
@@ -62,8 +41,8 @@ std::uint8_t ReadCell(const Frame& frame, const GlyphIndex& glyphs, int row, int
         }
     }
     if (ink < 0) return ' ';
-    const std::uint8_t character = glyphs.Find(bits);
-    return character ? character : ' ';
+    const std::uint8_t character = CharacterOfGlyph(bits);
+    return IsTextCharacter(character) ? character : ' ';
 }
 
 bool IsWordCharacter(std::uint8_t c) {
@@ -156,14 +135,13 @@ std::size_t EnglishFrom(std::string_view text, bool& reportRunsOn) {
 std::vector<ScreenLine> ReadScreenText(const Frame& frame) {
     std::vector<ScreenLine> lines;
     if (!frame.pixels || frame.width <= 0) return lines;
-    static const GlyphIndex tall(16), small(8);
-    const GlyphIndex& glyphs = frame.mode == ScreenMode::Title ? small : tall;
-    const int rows = frame.height / glyphs.CellHeight(), columns = frame.width / cellWidth;
+    const int height = frame.mode == ScreenMode::Title ? 8 : 16;
+    const int rows = frame.height / height, columns = frame.width / cellWidth;
     bool reportRunsOn = false;
     for (int row = 0; row < rows; ++row) {
         std::string cells(columns, ' ');
         for (int column = 0; column < columns; ++column)
-            cells[column] = static_cast<char>(ReadCell(frame, glyphs, row, column));
+            cells[column] = static_cast<char>(ReadCell(frame, height, row, column));
         const std::string text =
             frame.mode == ScreenMode::Title ? WithoutRingPieces(Tidy(cells)) : Tidy(cells);
         if (!HoldsWord(text)) {

@@ -4,10 +4,11 @@
 
 #include <chrono>
 
+#include "screen/machine.hpp"
+
 namespace pelvorin {
 
-// 35 pictures a second: every second refresh of the 70 Hz VGA display.
-inline constexpr int picturesPerSecond = 35;
+// A picture a beat (picturesPerSecond).
 inline constexpr std::chrono::nanoseconds pacingInterval{1'000'000'000 / picturesPerSecond};
 
 // Times are counted from any fixed start, as a steady clock gives them.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/window/config_folder.hpp"
 #include "screen/codepage.hpp"
 
 namespace pelvorin {
@@ -84,12 +85,7 @@ std::optional<std::filesystem::path> PicturesDirIn(std::string_view userDirs, co
 
 std::optional<std::filesystem::path> PicturesFolder(const char* xdgConfigHome, const char* home) {
     if (!home || !*home) return std::nullopt;
-    std::filesystem::path config;
-    if (xdgConfigHome && *xdgConfigHome && std::filesystem::path(xdgConfigHome).is_absolute())
-        config = xdgConfigHome;
-    else
-        config = std::filesystem::path(home) / ".config";
-    if (const auto text = UserDirsText(config / "user-dirs.dirs"))
+    if (const auto text = UserDirsText(*ConfigFolder(xdgConfigHome, home) / "user-dirs.dirs"))
         if (auto folder = PicturesDirIn(*text, home)) return folder;
     return std::filesystem::path(home) / "Pictures";
 }

@@ -1,5 +1,5 @@
 // Apart from the rest of the window: Xlib's headers define names such as KeyPress and None.
-#include "platform/sdl/placing.hpp"
+#include "platform/sdl/placement.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
