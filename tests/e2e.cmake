@@ -3,7 +3,8 @@
 # the text cursor; and hostile scripts, refused before the game starts.
 if(TARGET pelvorin-replay)
   add_executable(pelvorin_e2e tests/e2e/e2e_test.cpp tests/e2e/bad_input_test.cpp
-    tests/e2e/text_cursor_test.cpp tests/e2e/hostile_input_test.cpp tests/e2e/continue_test.cpp)
+    tests/e2e/text_cursor_test.cpp tests/e2e/hostile_input_test.cpp tests/e2e/docs_limits_test.cpp
+    tests/e2e/continue_test.cpp)
   target_link_libraries(pelvorin_e2e PRIVATE pelvorin_snapshot pelvorin_demo pelvorin_game GTest::gtest
     GTest::gtest_main)
   target_include_directories(pelvorin_e2e PRIVATE tests)
@@ -11,6 +12,7 @@ if(TARGET pelvorin-replay)
     PELVORIN_REPLAY="${PELVORIN_REPLAY_COMMAND}"
     PELVORIN_E2E_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/scripts"
     PELVORIN_E2E_RUNS="${CMAKE_CURRENT_BINARY_DIR}/e2e-runs"
+    PELVORIN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     PELVORIN_VERSION="${PROJECT_VERSION}")
   add_dependencies(pelvorin_e2e pelvorin-replay)
   # The hostile outputs of the writers and of the game's --record, where they are built.

@@ -26,6 +26,10 @@ check() {
 awk '/^    # a catch at seven in the evening/ { on = 1 } on && !/^    / { exit } on { sub(/^    /, ""); print }' \
     "$source/README.md" >"$scratch/readme.replay"
 check README.md "$scratch/readme.replay"
+# The scripts' guide prints it too.
+awk '/^    # a catch at seven in the evening/ { on = 1 } on && !/^    / { exit } on { sub(/^    /, ""); print }' \
+    "$source/docs/scripts.md" >"$scratch/guide.replay"
+cmp -s "$scratch/readme.replay" "$scratch/guide.replay" || { echo "FAIL: docs/scripts.md prints another example than the README"; exit 1; }
 
 # The manual page's: between .EX and .EE in its EXAMPLE section.
 awk '/^\.SH EXAMPLE/ { on = 1; next } on && /^\.SH/ { exit } on && /^\.EX/ { inside = 1; next }

@@ -2,7 +2,7 @@
 // end-to-end test and compared, pixel for pixel, with pelvorin-replay's snapshots.
 //
 //   node page_test.js CASE BUILD_WEB WORK      (BUILD_WEB: the web build's folder)
-//   node page_test.js figures BUILD_WEB WORK   (the README's figures, measured here)
+//   node page_test.js figures BUILD_WEB WORK   (the page's figures in docs/figures.md, measured here)
 //
 // Chromium is found on PATH or named by PELVORIN_CHROMIUM.
 'use strict';
@@ -938,7 +938,7 @@ const cases = {
       assert.strictEqual((await page.goto(url + icon)).status(), 200, icon);
   },
 
-  // Each form of the page plays under the Content-Security-Policy the README gives it; the single
+  // Each form of the page plays under the Content-Security-Policy docs/page.md gives it; the single
   // file under a policy without inline scripts says in a line why it cannot.
   async 'content-policy'(browser, url) {
     const policies = {
@@ -946,8 +946,8 @@ const cases = {
       single: "default-src 'none'; script-src 'unsafe-inline' 'wasm-unsafe-eval'; style-src 'unsafe-inline'; img-src data:",
       strict: "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'",
     };
-    const readme = fs.readFileSync(path.join(here, '..', '..', 'README.md'), 'utf8').replace(/\s+/g, ' ');
-    for (const name of ['files', 'single']) assert.ok(readme.includes(policies[name]), 'the README does not name: ' + policies[name]);
+    const guide = fs.readFileSync(path.join(here, '..', '..', 'docs', 'page.md'), 'utf8').replace(/\s+/g, ' ');
+    for (const name of ['files', 'single']) assert.ok(guide.includes(policies[name]), 'docs/page.md does not name: ' + policies[name]);
     const serve = async (file, policy) => {
       // A context of its own: no service worker of another page answers for the file.
       const page = await (await browser.createBrowserContext()).newPage();
@@ -1605,7 +1605,7 @@ const cases = {
   },
 };
 
-// --- the figures of the README ---------------------------------------------------------------
+// --- the page's figures (docs/figures.md) ----------------------------------------------------
 // The share of a core, over `ms`, of the page's renderer, the GPU process and the audio service.
 async function pageShares(browser, page, ms) {
   const renderer = await rendererOf(browser, page);

@@ -48,7 +48,7 @@
     if (any) showLines();
   }
 
-  // What the tests read, and what the README's figures are measured with.
+  // What the tests read, and what the page's figures (docs/figures.md) are measured with.
   const record = { framesShown: 0, firstPictureAt: null, shownAt: 0, ended: false, started: 0, sound: 'none', beeps: 0,
     loaded: null, demo: false, link: null, announced: [] };
   window.pelvorinPage = record;
