@@ -3,8 +3,10 @@
 # the text cursor; and hostile scripts, refused before the game starts.
 if(TARGET pelvorin-replay)
   add_executable(pelvorin_e2e tests/e2e/e2e_test.cpp tests/e2e/bad_input_test.cpp
-    tests/e2e/text_cursor_test.cpp tests/e2e/hostile_input_test.cpp tests/e2e/docs_limits_test.cpp)
-  target_link_libraries(pelvorin_e2e PRIVATE pelvorin_snapshot pelvorin_shared_run GTest::gtest GTest::gtest_main)
+    tests/e2e/text_cursor_test.cpp tests/e2e/hostile_input_test.cpp tests/e2e/docs_limits_test.cpp
+    tests/e2e/continue_test.cpp)
+  target_link_libraries(pelvorin_e2e PRIVATE pelvorin_snapshot pelvorin_shared_run pelvorin_demo pelvorin_game
+    GTest::gtest GTest::gtest_main)
   target_include_directories(pelvorin_e2e PRIVATE tests)
   target_compile_definitions(pelvorin_e2e PRIVATE
     PELVORIN_REPLAY="${PELVORIN_REPLAY_COMMAND}"

@@ -6,7 +6,8 @@ if(EMSCRIPTEN AND TARGET pelvorin-web)
     layouts layout-letters steady-picture scaling browser-keys focus-keys paste
     taps pad-activation fullscreen-exit help screen-reader asleep-after-beep mute quiet-intro
     loading no-missing content-policy save-picture manifest offline save-recording demo
-    hostile-recordings link-bomb new-build same-tab-link viewports pixel-ratios dialog said-once notes-go lighthouse axe)
+    hostile-recordings link-bomb new-build same-tab-link viewports pixel-ratios dialog said-once notes-go lighthouse axe
+    kept-game)
     add_test(NAME web.page.${case}
       COMMAND "${PELVORIN_NODE}" "${CMAKE_SOURCE_DIR}/tests/web/page_test.js" ${case} "${CMAKE_BINARY_DIR}"
         "${CMAKE_BINARY_DIR}/web-runs/${case}")

@@ -5,7 +5,7 @@ if(TARGET pelvorin AND TARGET pelvorin-replay)
     play typing pause pause-burst minimised sound close close-at-stop destroyed display-lost read-only-home
     signal alternative-break identity no-display record-and-play paced record-and-play-refused options settings
     settings-kept filters layouts wake-ups desktops wayland screenshot record-full-disk title-state
-    fullscreen-no-wm)
+    fullscreen-no-wm continue continue-refused)
   find_package(X11)
   if(X11_FOUND)
     add_executable(pelvorin-xprobe tests/window/xprobe.cpp)

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "replay/script.hpp"
+#include "screen/codepage.hpp"
 
 namespace pelvorin::replay {
 
@@ -17,7 +18,41 @@ std::string RecordingHeader(std::string version) {
     return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
 }
 
+RecordedSoFar RecordedIn(const Script& script, std::size_t bytes) {
+    RecordedSoFar written{.bytes = bytes};
+    for (const Command& command : script.commands) {
+        written.idleLooks += command.idlePolls;
+        written.waitHundredths += command.waitHundredths;
+        if (command.kind == Command::Kind::Clock) written.clock = command.time;
+    }
+    return written;
+}
+
+void Recorder::Reached(bool& told, const char* what) {
+    if (told) return;
+    told = true;
+    if (tellLimit_) tellLimit_(what);
+}
+
+std::optional<std::string> NotRecordedBy(std::string_view text, std::string version) {
+    if (!version.empty() && version.back() == '\n') version.pop_back();
+    const std::string_view first = text.substr(0, text.find('\n'));
+    if (first.starts_with("# " + version + ",")) return std::nullopt;
+    const std::string game = version.substr(0, version.find(' ') + 1);
+    if (first.starts_with("# ") && first.substr(2).starts_with(game))
+        return "it was kept by another version of the game (" +
+               Printable(first.substr(2, first.find(',') - 2)) + "), which may play otherwise; this is " +
+               version;
+    return "it is not a game pelvorin kept: its first line is not the game's";
+}
+
 void Recorder::Write(const std::string& line) {
+    // A line past the limit would make the whole script one that no replay reads.
+    if (full_ || bytes_ + line.size() + 1 > maxScriptBytes) {
+        Reached(full_, "the recording is full (1 MiB): the rest of this game is not kept");
+        return;
+    }
+    bytes_ += line.size() + 1;
     if (!failed_ && !sink_(line)) failed_ = true;
 }
 
@@ -37,6 +72,8 @@ void Recorder::WriteWait(std::chrono::steady_clock::duration since) {
     if (hundredths < shortestWaitHundredths) return;
     // A script holds at most an hour of waits: a longer game keeps the rest at the demo's pace.
     const int wait = static_cast<int>(std::min<long long>(hundredths, maxWaitHundredths - waitWritten_));
+    if (wait < hundredths)
+        Reached(waitsFull_, "the recording holds an hour of pauses: the later ones are left out");
     if (wait <= 0) return;
     WriteCommand({.kind = Command::Kind::Wait, .waitHundredths = wait});
     waitWritten_ += wait;
@@ -53,8 +90,12 @@ void Recorder::Poll(const Frame& frame, KeyboardState& keyboard) {
     if (presses_.empty()) {
         // A script holds at most an hour of the intro: the frames after it are not written, and
         // the game after the intro is the same without them.
-        if (ready && frame.mode == ScreenMode::Title && idleWritten_ + idleLooks_ < maxIdlePolls)
-            ++idleLooks_;
+        if (ready && frame.mode == ScreenMode::Title) {
+            if (idleWritten_ + idleLooks_ < maxIdlePolls)
+                ++idleLooks_;
+            else
+                Reached(introFull_, "the recording holds an hour of the intro: the rest of it is not kept");
+        }
         return;
     }
     WriteIdle();

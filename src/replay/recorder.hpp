@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,20 @@ namespace pelvorin::replay {
 // A recording's first line, after its "# ": which game (`version`, as --version prints it) and
 // when, for whoever reads it with a bug report.
 std::string RecordingHeader(std::string version);
+// Why the recording `text` is not one this very game (`version`, as --version prints it) wrote:
+// another version may play the same keys otherwise. Nothing for one it wrote.
+std::optional<std::string> NotRecordedBy(std::string_view text, std::string version);
+
+// A recording that goes on from where another stopped (a continued game): what is written
+// already, counted against a script's limits, and the time of day a replay of it ends with.
+struct RecordedSoFar {
+    std::size_t bytes = 0;
+    int idleLooks = 0;
+    int waitHundredths = 0;
+    TimeOfDay clock{};
+};
+// What `script`, `bytes` long, holds already.
+RecordedSoFar RecordedIn(const Script& script, std::size_t bytes);
 
 class Recorder final : public Device {
 public:
@@ -30,11 +45,21 @@ public:
     // Pauses shorter than this are the game's own pace, not the player's: no wait line.
     static constexpr int shortestWaitHundredths = 5;
 
-    Recorder(Device& device, LineSink sink, Stopwatch stopwatch = std::chrono::steady_clock::now)
+    Recorder(Device& device, LineSink sink, Stopwatch stopwatch = std::chrono::steady_clock::now,
+             const RecordedSoFar& written = {})
         : device_(device),
           sink_(std::move(sink)),
           stopwatch_(std::move(stopwatch)),
-          lastKeys_(stopwatch_()) {}
+          lastKeys_(stopwatch_()),
+          bytes_(written.bytes),
+          idleWritten_(written.idleLooks),
+          waitWritten_(written.waitHundredths),
+          clock_(written.clock) {}
+
+    // Told once for each of a script's limits the recording reaches, in a sentence for the
+    // player: at 1 MiB it stops growing (a replay of it ends there), past an hour of the intro's
+    // frames or of waits it leaves the rest of them out (the game's screens are the same).
+    void TellLimitsTo(std::function<void(const std::string&)> tell) { tellLimit_ = std::move(tell); }
 
     // Every press the device hands over in one look is one line, written at once; the looks
     // that find nothing are counted only in the intro, where each is a frame of the tunnel, up
@@ -53,6 +78,7 @@ public:
 
 private:
     void Write(const std::string& line);
+    void Reached(bool& told, const char* what);
     void WriteCommand(const Command& command);
     void WriteIdle();
     void WriteWait(std::chrono::steady_clock::duration since);
@@ -62,11 +88,14 @@ private:
     bool failed_ = false;
     std::vector<KeyPress> presses_;
     int idleLooks_ = 0;
-    int idleWritten_ = 0;
     Stopwatch stopwatch_;
     std::chrono::steady_clock::time_point lastKeys_;
-    int waitWritten_ = 0;  // hundredths
-    TimeOfDay clock_{};    // what a replay's clock says until told otherwise
+    std::size_t bytes_;
+    int idleWritten_;
+    int waitWritten_;  // hundredths
+    TimeOfDay clock_;  // what a replay's clock says until told otherwise
+    std::function<void(const std::string&)> tellLimit_;
+    bool full_ = false, introFull_ = false, waitsFull_ = false;
 };
 
 }  // namespace pelvorin::replay

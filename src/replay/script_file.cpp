@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "replay/regular_file.hpp"
 #include "screen/codepage.hpp"
@@ -26,7 +27,7 @@ std::string ShownPath(std::string_view path) {
     return Printable(path, 255);
 }
 
-Script LoadScript(const std::string& path) {
+Script LoadScript(const std::string& path, std::string* textRead) {
     Script script;
     const auto refuse = [&](const std::string& why) {
         script.error = "cannot read the script " + ShownPath(path) + " (" + why + ")";
@@ -52,6 +53,7 @@ Script LoadScript(const std::string& path) {
     }
     if (!tooLong) text.resize(length);
     script = ParseScript(text);
+    if (textRead) *textRead = std::move(text);
     if (!script.error.empty()) script.error = ShownPath(path) + ": " + script.error;
     return script;
 }

@@ -37,6 +37,8 @@ pelvorin_fuzz_target(replay fuzz_replay.cpp LIBRARIES pelvorin_game pelvorin_hea
 pelvorin_fuzz_target(script fuzz_script.cpp LIBRARIES pelvorin_replay)
 pelvorin_fuzz_target(script_game fuzz_script_game.cpp DICTIONARY script.dict
   LIBRARIES pelvorin_game pelvorin_headless)
+pelvorin_fuzz_target(continue fuzz_continue.cpp DICTIONARY script.dict
+  LIBRARIES pelvorin_game pelvorin_demo pelvorin_replay)
 pelvorin_fuzz_target(settings fuzz_settings.cpp LIBRARIES pelvorin_desktop)
 pelvorin_fuzz_target(command_line fuzz_command_line.cpp LIBRARIES pelvorin_desktop)
 pelvorin_fuzz_target(dom_keys fuzz_dom_keys.cpp LIBRARIES pelvorin_web)

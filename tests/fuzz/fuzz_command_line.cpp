@@ -3,10 +3,10 @@
 // without a fault, and agree with a plain reading of the GNU rules the game's --help promises:
 // long options, each abbreviated to any prefix (no two of the game's options share a first
 // letter), a value after "=" or as the next argument whatever it is, "--" ending the options,
-// no short options, no other arguments, the last of an option given twice counting, --record
-// and --play not together, --scale from 1 to 16. What it takes must be that reading's options;
-// what it refuses, that reading must refuse too, in one line that points to --help. Leaves the
-// arguments as they were.
+// no short options, no other arguments but the FILE of --continue, the last of an option given
+// twice counting, --record, --play and --continue none with another, --scale from 1 to 16. What it takes must
+// be that reading's options; what it refuses, that reading must refuse too, in one line that points to
+// --help. Leaves the arguments as they were.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +50,7 @@ constexpr Known known[] = {
     {"fullscreen", Takes::Nothing}, {"window", Takes::Nothing},      {"scale", Takes::Value},
     {"no-sound", Takes::Nothing},   {"record", Takes::Value},        {"play", Takes::Value},
     {"filter", Takes::Value},       {"whole-sizes", Takes::Nothing}, {"speed", Takes::Value},
-    {"help", Takes::Nothing},       {"version", Takes::Nothing},
+    {"help", Takes::Nothing},       {"version", Takes::Nothing},     {"continue", Takes::Nothing},
 };
 
 // A whole number from 1 to 16, leading zeros allowed, nothing else around it.
@@ -68,17 +68,20 @@ std::optional<int> ScaleOf(std::string_view text) {
 // The options as the rules read them; nullopt for a command line they refuse.
 std::optional<Options> Reading(const std::vector<std::string>& arguments) {
     Options options;
-    bool others = false, speedGiven = false;
+    bool speedGiven = false;
+    // The arguments that are no options, in order: --continue's FILE, and nothing else.
+    std::vector<std::string_view> others;
     // Each option once, but --help and --version, which change nothing the second time.
     std::vector<std::string_view> given;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (argument == "--") {
-            others = others || i + 1 < arguments.size();
+            others.insert(others.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                          arguments.end());
             break;
         }
         if (!argument.starts_with('-') || argument == "-") {
-            others = true;  // the parser looks on past it for options, and then refuses it
+            others.push_back(argument);  // the parser looks on past it for options
             continue;
         }
         if (!argument.starts_with("--")) {
@@ -146,6 +149,7 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
         if (option == "version") options.version = true;
         if (option == "record") options.record = value;
         if (option == "play") options.play = value;
+        if (option == "continue") options.continueGame = true;
         if (option == "scale") {
             options.scale = ScaleOf(value);
             if (!options.scale) return std::nullopt;
@@ -154,7 +158,9 @@ std::optional<Options> Reading(const std::vector<std::string>& arguments) {
     const auto wasGiven = [&given](std::string_view option) {
         return std::find(given.begin(), given.end(), option) != given.end();
     };
-    if (others || (options.record && options.play) || (speedGiven && !options.play) ||
+    if (options.continueGame && !others.empty()) options.continueFile = std::string(others.front());
+    if (others.size() > (options.continueGame ? 1u : 0u) || (options.record && options.play) ||
+        (options.continueGame && (options.record || options.play)) || (speedGiven && !options.play) ||
         (wasGiven("fullscreen") && wasGiven("window")))
         return std::nullopt;
     return options;

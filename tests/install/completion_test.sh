@@ -47,10 +47,10 @@ Complete() {
   printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
 }
 
-# The options of a listing's tag lines ("  -h, --help   show...", "--scale N", "--scale 1|2"),
-# sorted on one line.
+# The options of a listing's tag lines ("  -h, --help   show...", "--scale N", "--scale 1|2",
+# "--continue [FILE]"), sorted on one line.
 OptionsOf() {
-  grep -E "^ {$1}(-[A-Za-z], )?--[a-z-]+( [A-Z]+| [0-9]+(\|[0-9]+)*)?($| {2,})" | sed -E 's/^ +//; s/ {2,}.*//' |
+  grep -E "^ {$1}(-[A-Za-z], )?--[a-z-]+( \[?[A-Z]+\]?| [0-9]+(\|[0-9]+)*)?($| {2,})" | sed -E 's/^ +//; s/ {2,}.*//' |
     grep -oE -- '--?[A-Za-z][a-z-]*' | sort | paste -sd ' '
 }
 
@@ -85,6 +85,8 @@ pelvorin --w|--whole-sizes --window
 pelvorin --filter |nearest sharp smooth
 pelvorin --fi s|sharp smooth
 pelvorin --filter=n|nearest
+pelvorin --co|--continue
+pelvorin --continue |demo.replay game.replay pictures
 pelvorin --scale 1|1 10 11 12 13 14 15 16
 pelvorin --sc 9|9
 pelvorin --scale=1|1 10 11 12 13 14 15 16

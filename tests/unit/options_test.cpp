@@ -72,6 +72,13 @@ TEST(Options, AcceptedCommandLines) {
         {{"--filter", "nearest"}, [](Options& o) { o.filter = PictureFilter::Nearest; }},
         {{"--filter=smooth"}, [](Options& o) { o.filter = PictureFilter::Smooth; }},
         {{"--whole-sizes"}, [](Options& o) { o.wholeSizes = true; }},
+        {{"--continue"}, [](Options& o) { o.continueGame = true; }},
+        {{"--cont", "old.replay", "--scale", "2"},
+         [](Options& o) {
+             o.continueGame = true;
+             o.continueFile = "old.replay";
+             o.scale = 2;
+         }},
         {{"--fi", "smooth", "--wh", "--wi"},
          [](Options& o) {
              o.filter = PictureFilter::Smooth;
@@ -148,6 +155,12 @@ TEST(Options, RefusedCommandLinesSayWhyInOneLine) {
         {"--record and --play cannot be given together; see 'pelvorin --help'",
          {"--play", "b", "--speed", "2", "--record", "a"}},
         {"unexpected argument 'lake'; see 'pelvorin --help'", {"lake"}},
+        // The game kept in one file is played on, and written on.
+        {"unexpected argument 'b'; see 'pelvorin --help'", {"--continue", "a", "b"}},
+        {"--continue and --record cannot be given together; see 'pelvorin --help'",
+         {"--continue", "--record", "x"}},
+        {"--continue and --play cannot be given together; see 'pelvorin --help'", {"--play=x", "--continue"}},
+        {"option '--continue' takes no value; see 'pelvorin --help'", {"--continue=a"}},
         {"option '--record' needs a value; see 'pelvorin --help'", {"--record"}},
         {"--record and --play cannot be given together; see 'pelvorin --help'",
          {"--record", "a", "--play", "b"}},

@@ -211,6 +211,50 @@ TEST(Recorder, WritesTheModifierKeysEachOnceWithTheOthersHeld) {
     EXPECT_EQ(read.commands[0].keys, std::vector<KeyPress>(window.presses.begin(), window.presses.end()));
 }
 
+TEST(Recorder, StopsGrowingAtTheLimitsOfAScriptAndSaysSoOnce) {
+    struct Case {
+        RecordedSoFar before;
+        const char* recorded;
+        std::vector<std::string> told;
+    };
+    const std::size_t full = maxScriptBytes - 20;
+    const Case cases[] = {
+        // 20 bytes left: "idle 3" and "key Space" fit, "type 45" would pass the 1 MiB, and the
+        // shorter lines after it are left out too.
+        {{.bytes = full},
+         "idle 3\nkey Space\n",
+         {"the recording is full (1 MiB): the rest of this game is not kept"}},
+        // An hour of the intro's frames already: the keys go on, without their frames.
+        {{.idleLooks = maxIdlePolls},
+         "key Space\ntype 45\nkey Enter\nkey 5\nkey Enter\nclock 19:00:07.31\nkey Ctrl+Break\n",
+         {"the recording holds an hour of the intro: the rest of it is not kept"}},
+        // The time of day a replay of it ends with is not written again for the roll.
+        {{.clock = {19, 0, 7, 31}},
+         "idle 3\nkey Space\ntype 45\nkey Enter\nkey 5\nkey Enter\nkey Ctrl+Break\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        const Script script =
+            ParseScript("clock 19:00:07.31\nidle 3\nkey Space\ntype 45\nkey Enter\ntype 5\nkey Enter\n");
+        HeadlessHost host;
+        ScriptFeed feed(script, host, nullptr);
+        std::string recording;
+        std::vector<std::string> told;
+        Recorder recorder(
+            host,
+            [&](std::string_view line) {
+                recording += std::string(line) + "\n";
+                return true;
+            },
+            [] { return std::chrono::steady_clock::time_point{}; }, c.before);
+        recorder.TellLimitsTo([&](const std::string& what) { told.push_back(what); });
+        Console console(recorder);
+        RunWithStops(console, PlayGame);
+        EXPECT_EQ(recording, c.recorded);
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 // A game recorded with the player taking `step` before every key line: the recording.
 std::string RecordedAtAPace(const std::string& text, std::chrono::milliseconds step) {
     const Script script = ParseScript(text);

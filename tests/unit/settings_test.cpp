@@ -70,6 +70,12 @@ Settings Filtered(PictureFilter filter, bool wholeSizes = false) {
     return settings;
 }
 
+Settings Keeping(int games) {
+    Settings settings;
+    settings.keepGames = games;
+    return settings;
+}
+
 // The end of the one line about a file the game may not write over.
 const std::string notKept = "; changes to the settings will not be kept this time";
 
@@ -112,6 +118,11 @@ TEST(ParseSettings, WhatEachLineGivesAndWhatIsWrongWithEachBadOne) {
         {"filter = Nearest\n", {}, "line 1: filter: \"Nearest\" is not nearest, sharp or smooth"},
         {"filter =\n", {}, "line 1: filter: \"\" is not nearest, sharp or smooth"},
         {"whole-sizes = 2\n", {}, "line 1: whole-sizes: \"2\" is not yes or no"},
+        {"keep-games = 0\n", Keeping(0), ""},
+        {"keep-games = 1000\n", Keeping(1000), ""},
+        {"keep-games = 1001\n", {}, "line 1: keep-games: \"1001\" is out of range: it goes from 0 to 1000"},
+        {"keep-games = -1\n", {}, "line 1: keep-games: \"-1\" is out of range: it goes from 0 to 1000"},
+        {"keep-games = all\n", {}, "line 1: keep-games: \"all\" is not a whole number"},
         {"whole_sizes = yes\n", {}, "line 1: unknown setting \"whole_sizes\""},
         // A misspelt name is named, and what follows it still counts.
         {"fulscreen = yes\n", {}, "line 1: unknown setting \"fulscreen\""},
@@ -202,9 +213,13 @@ TEST(FormatSettings, WritesThePictureSettingsOnlyWhereThePlayerChangedThem) {
     const std::string plain = FormatSettings(Windowed(800, 600));
     EXPECT_EQ(std::string::npos, plain.find("filter")) << plain;
     EXPECT_EQ(std::string::npos, plain.find("whole-sizes")) << plain;
-    const std::string chosen = FormatSettings(Filtered(PictureFilter::Nearest, true));
+    EXPECT_EQ(std::string::npos, plain.find("keep-games")) << plain;
+    Settings mine = Filtered(PictureFilter::Nearest, true);
+    mine.keepGames = 0;
+    const std::string chosen = FormatSettings(mine);
     EXPECT_NE(std::string::npos, chosen.find("\nfilter = nearest\n")) << chosen;
     EXPECT_NE(std::string::npos, chosen.find("\nwhole-sizes = yes\n")) << chosen;
+    EXPECT_NE(std::string::npos, chosen.find("\nkeep-games = 0\n")) << chosen;
 }
 
 // The player's file, rewritten with what the game changed: their comments, blank lines and

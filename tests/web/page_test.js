@@ -142,6 +142,14 @@ function countTimers() {
   wrap('requestAnimationFrame', 'frames');
 }
 
+// Each page a case opens plays a game of its own: the game another page kept is forgotten as
+// it first loads (a reload of the same tab, whose session goes on, continues its game).
+function ownGame() {
+  if (sessionStorage.getItem('pelvorin.test')) return;
+  sessionStorage.setItem('pelvorin.test', 'own game');
+  localStorage.removeItem('pelvorin.game');
+}
+
 // `viewport`: the page's size, { touch: true } for a phone's or a tablet's screen, and its
 // emulated pixel ratio (1 unless said).
 async function open(browser, url, before, viewport) {
@@ -151,6 +159,7 @@ async function open(browser, url, before, viewport) {
   if (viewport) await page.setViewport({ width: viewport.width, height: viewport.height,
     hasTouch: !!viewport.touch, isMobile: !!viewport.touch, deviceScaleFactor: viewport.ratio || 1 });
   await page.evaluateOnNewDocument(countTimers);
+  await page.evaluateOnNewDocument(ownGame);
   if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url);
   page.problems = problems;
@@ -788,9 +797,9 @@ const cases = {
     await page.keyboard.press('x');
     await until('the end of the pause said', async () => (await page.$eval('#news', (p) => p.textContent)) === 'Resumed', 3000);
     assert.strictEqual(await badge(), false, 'the pause badge stayed');
-    // The choice is kept for the next visit.
+    // The choice is kept for the next visit, which goes on with the game at its prompt.
     await page.reload();
-    await toTheTurn(page);
+    await expectSaid(page, ['fi:Heittokulma :']);
     assert.ok(!(await said(page)).some((text) => text.startsWith('en:(')), 'the meanings came back after a reload');
   },
 
@@ -838,7 +847,7 @@ const cases = {
     assert.strictEqual((await record(page)).sound, 'none', 'the audio context is still there');
     await page.keyboard.press('ArrowUp');
     await page.reload();
-    await toTheTurn(page);
+    await expectSaid(page, ['fi:Heittokulma :']);  // the game goes on
     await page.keyboard.press('ArrowUp');
     await sleep(500);
     assert.strictEqual(await page.evaluate(() => window.pelvorinContexts), 0, 'an audio context made while muted');
@@ -1107,6 +1116,81 @@ const cases = {
     await long.keyboard.press('Enter');
     await until('a real game after the stopped demo', async () => { const r = await record(long); return !r.ended && !r.demo; }, 3000);
     for (const p of [page, linked, percent, long]) assert.deepStrictEqual(p.problems, []);
+  },
+
+  // The game is kept: reloaded at the reeling prompt with a speed half typed, the page shows the
+  // same screen and plays on, and its recording is the whole game. New game (and F2) starts the
+  // intro; a kept game that cannot go on is one line, and a new game.
+  async 'kept-game'(browser, url) {
+    const page = await open(browser, url);
+    await toTheTurn(page);
+    for (const step of ['45', 'Enter', '5', 'Enter', 'Enter', '45', 'Enter', '1']) {
+      if (step === 'Enter') await page.keyboard.press('Enter'); else await page.keyboard.type(step);
+      await sleep(150);
+    }
+    await expectSaid(page, ['fi:Kelaus nopeus (1 - 10) : 1']);
+    const keptNow = () => page.evaluate(() => localStorage.getItem('pelvorin.game'));
+    const upTo = async (name) => {
+      const file = path.resolve(work, name + '.replay');
+      fs.writeFileSync(file, (await keptNow()) + `snap ${name}.png\n`);
+      return replay(file)(name + '.png');
+    };
+    const prompt = await until('the typed 1 kept', async () => /^key 1$/m.test(await keptNow() || '') && upTo('prompt'));
+    await expectScreen(page, prompt, 'the reeling prompt');
+    await page.reload();
+    await expectScreen(page, prompt, 'the reeling prompt, reloaded');
+    assert.match(await page.$eval('#line', (p) => p.textContent), /The game goes on where it was left/);
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('5');
+    await page.keyboard.press('Enter');
+    await expectSaid(page, ['fi:Paina ENTER jatkaaksesi']);
+    await expectScreen(page, await upTo('reeled'), 'the kept game played to where the page waits');
+    const saved = await keptNow();
+    assert.strictEqual(saved.match(/^# pelvorin/gm).length, 1, 'one header');
+    // Copy link holds the whole game, the part before the reload and after it, as one recording.
+    await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await page.click('#recordings summary');
+    await page.click('#copy-link');
+    const link = await until('the link', async () => (await record(page)).link, 3000);
+    assert.strictEqual(zlib.inflateRawSync(Buffer.from(link.split('#replay=')[1], 'base64url')).toString('utf8'), saved,
+      'the link holds another script than the kept game');
+    await page.click('#recordings summary');
+
+    await page.click('#recordings summary');
+    await page.click('#new-game');
+    await until('a new game', async () => (await record(page)).started === 2, 5000);
+    assert.strictEqual(await page.$eval('#recordings', (d) => d.open), false, 'the panel stayed open');
+    await expectMoving(page);
+    await expectSaid(page, ['fi:ZORViK GaMeS']);
+    assert.doesNotMatch(await keptNow(), /^key/m, 'the new game kept the old one\'s keys');
+    await page.keyboard.press('F2');
+    await until('a new game by F2', async () => (await record(page)).started === 3, 5000);
+    await expectMoving(page);
+
+    for (const [kept, line] of [
+      ['key Space\nfish 12\n', /^The kept game cannot go on \(line 2: .*\): a new game starts\.$/],
+      ['# pelvorin 0.0.1, recorded 2027-01-01 10:00:00\nkey Space\n', /^The kept game cannot go on \(it was kept by another version of the game \(pelvorin 0\.0\.1\)/],
+    ]) {
+      await page.evaluate((text) => localStorage.setItem('pelvorin.game', text), kept);
+      await page.reload();
+      await expectMoving(page);
+      assert.match(await page.$eval('#line', (p) => p.textContent), line);
+      assert.doesNotMatch(await keptNow(), /^key/m, 'the kept game that cannot go on is still kept');
+    }
+
+    // A kept game as long as a replay script may be goes on, and stops growing, said once.
+    let full = (await keptNow()).split('\n')[0] + '\n';
+    while (full.length + 14 <= (1 << 20) - 2000) full += '# a long game\n';
+    full += '#' + ' '.repeat((1 << 20) - full.length - 12) + '\nkey Space\n';
+    assert.strictEqual(full.length, 1 << 20);
+    await page.evaluate((text) => localStorage.setItem('pelvorin.game', text), full);
+    await page.reload();
+    await expectSaid(page, ['fi:Heittokulma :']);
+    await page.keyboard.type('4');
+    await until('the page to say the kept game is full', async () =>
+      /The recording is full \(1 MiB\): the rest of this game is not kept\./.test(await page.$eval('#line', (p) => p.textContent)), 3000);
+    assert.strictEqual(await keptNow(), full, 'the full game grew');
+    assert.deepStrictEqual(page.problems, []);
   },
 
   // What a hostile recording gets: one line saying why, at once, and the page still plays.

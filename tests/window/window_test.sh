@@ -6,13 +6,17 @@
 # Cases: play, typing, pause, pause-burst, minimised, sound, close, close-at-stop, destroyed,
 # display-lost, read-only-home, signal, alternative-break, identity, no-display, record-and-play,
 # paced, record-and-play-refused, options, settings, settings-kept, filters, layouts, wake-ups,
-# desktops, wayland, screenshot, record-full-disk, title-state, fullscreen-no-wm.
+# desktops, wayland, screenshot, record-full-disk, title-state, fullscreen-no-wm,
+# continue, continue-refused.
 # Exit status 77 (skipped) when Xvfb or xdotool is missing (or, for some cases, openbox or weston).
 set -uo pipefail
 
 case_name=$1 game=$2 replay=$3 xprobe=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work"
+# The games the game keeps go into the case's folder, never the home of whoever runs the tests.
+export XDG_STATE_HOME=$work/state
+games=$XDG_STATE_HOME/pelvorin/games
 
 # Everything this case starts carries this in its environment, and so does anything those
 # start in turn: whatever is left behind can be found, and ended, by it alone, even while
@@ -256,6 +260,10 @@ play_as_another_user() {
     cp "$game" "$outside/pelvorin"
     game=$outside/pelvorin place=$outside
     game_runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
+    # The games it keeps go where that user may write.
+    mkdir -p "$outside/state" && chown nobody "$outside/state"
+    export XDG_STATE_HOME=$outside/state
+    games=$XDG_STATE_HOME/pelvorin/games
 }
 
 # Brings the running game to one of the places where it waits, and makes sure it is there.
@@ -369,19 +377,152 @@ count_tone() {
         END { printf "%d %d\n", sound, flips }'
 }
 
-# The game recorded so far, played by pelvorin-replay up to where it waits now, is what the
-# window shows. The recording may be a key behind the window: it is read again until it is not.
+# The game recorded so far (in FILE, game.replay without it), played by pelvorin-replay up to
+# where it waits now, is what the window shows. The recording may be a key behind the window:
+# it is read again until it is not.
 expect_recorded() {
-    local name=$1
+    local name=$1 recording=${2:-$work/game.replay}
     for _ in $(seq 50); do
-        { cat "$work/game.replay"; echo "snap $name.png"; } >"$work/so-far.replay"
+        { cat "$recording"; echo "snap $name.png"; } >"$work/so-far.replay"
         (cd "$work" && "$replay" so-far.replay >/dev/null 2>&1)
         "$xprobe" match "$window" "$work/$name.png" 200 "$work/seen-$name.ppm" 2>"$work/match.log" && return 0
     done
     fail "the recording so far does not replay to the window's $name: $(cat "$work/match.log")"
 }
 
+# The one game kept in the case's folder.
+kept_game() {
+    local found
+    found=$(ls "$games"/*.replay 2>/dev/null)
+    [ "$(wc -l <<<"$found")" -eq 1 ] && [ -n "$found" ] || fail "not one kept game: ${found:-none}"
+    echo "$found"
+}
+
+# The kept game so far replays to the window's screen.
+expect_kept() {
+    expect_recorded "$1" "$(kept_game)"
+}
+
+# The one game kept in the case's folder.
+kept_game() {
+    local found
+    found=$(ls "$games"/*.replay 2>/dev/null)
+    [ "$(wc -l <<<"$found")" -eq 1 ] && [ -n "$found" ] || fail "not one kept game: ${found:-none}"
+    echo "$found"
+}
+
 case $case_name in
+continue)
+    # A game left at the reeling prompt with a 1 typed, by closing the window, and continued: the
+    # window opens on that prompt with the same tally and the 1, the reel plays on, and the kept
+    # game replays to the end of it. Three rolls first, for a tally that is likely not 0.
+    run_replay play.replay
+    start_x
+    game_options=(--scale 1)
+    start_game
+    go_to angle-prompt
+    for _ in 1 2 3; do
+        xdotool type 45
+        xdotool key Return
+        xdotool type 5
+        xdotool key Return
+        xdotool key Return
+    done
+    xdotool type 45
+    xdotool key Return
+    xdotool type 1
+    expect_kept reeling-prompt
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    kept=$(kept_game)
+    lines=$(wc -l <"$kept")
+
+    game_options=(--scale 1 --continue)
+    start=$(date +%s%N)
+    start_game
+    expect_screen reeling-prompt.png
+    echo "continued on the prompt, its 1 typed, in $((($(date +%s%N) - start) / 1000000)) ms"
+    xdotool key BackSpace
+    xdotool type 5
+    xdotool key Return
+    expect_kept reeled
+    [ "$(kept_game)" = "$kept" ] || fail "the continued game is not in the same file"
+    [ "$(grep -c '^# pelvorin' "$kept")" -eq 1 ] || fail "the kept game has more than one header"
+    [ "$(wc -l <"$kept")" -gt "$lines" ] || fail "nothing was appended"
+    # Left by the break this time: continued again, the break and its key are left out.
+    xdotool key Return
+    xdotool key ctrl+Pause
+    expect_alive 0.5
+    press_to_leave
+    expect_clean_end
+    cp "$kept" "$work/left-by-break.replay"
+    start_game
+    expect_kept after-break
+    grep -q 'Ctrl+Break' "$kept" && fail "the closing break is still in the kept game"
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    expect_quiet "--continue"
+
+    # A kept game as long as a replay script may be: continued, it stops growing, and says so
+    # once, on standard error and in the title.
+    header=$(head -n1 "$kept")
+    rm -f "$games"/*.replay
+    full=$games/2027-01-02_18-00-00.replay
+    { echo "$header"; yes '# a long game' | head -n 74700; } >"$full"
+    # A comment as long as what is left, the last line's end and "key Space" aside.
+    rest=$((1048576 - $(stat -c %s "$full") - 11))
+    printf '#%*s\nkey Space\n' $((rest - 1)) '' >>"$full"
+    [ "$(stat -c %s "$full")" -eq 1048576 ] || fail "the long game is $(stat -c %s "$full") bytes, not 1 MiB"
+    start_game
+    xdotool type 45
+    "$xprobe" title "$window" "Pelvorin — the recording is full (1 MiB): the rest of this game is not kept" 5000 ||
+        fail "the title does not say the kept game is full"
+    xdotool key Return
+    xdotool type 5
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    expect_one_line "pelvorin: the recording is full (1 MiB): the rest of this game is not kept" exact "a full game"
+    [ "$(stat -c %s "$full")" -eq 1048576 ] || fail "the full game grew"
+    ;;
+continue-refused)
+    # What cannot be continued says why in one line, with status 2, and opens no window: a
+    # folder without games, a kept game with a broken line, one kept by another version.
+    start_x
+    version=$("$game" --version | cut -d' ' -f2)
+    run_on_x --continue
+    [ "$status" -eq 2 ] || fail "nothing kept: exit status $status, not 2"
+    expect_one_line "pelvorin: no game is kept in $games to continue" exact "nothing kept"
+    mkdir -p "$games"
+    run_on_x --continue
+    [ "$status" -eq 2 ] || fail "an empty folder: exit status $status, not 2"
+    expect_one_line "pelvorin: no game is kept in $games to continue" exact "an empty folder"
+    printf '# pelvorin %s, recorded 2027-01-02 18:00:00\nkey Space\nkey Foo\n' "$version" >"$games/2027-01-02_18-00-00.replay"
+    run_on_x --continue
+    [ "$status" -eq 2 ] || fail "a broken line: exit status $status, not 2"
+    expect_one_line "pelvorin: $games/2027-01-02_18-00-00.replay: line 3: " begins "a broken line"
+    echo "a broken line: $(cat "$work/stderr")"
+    printf '# pelvorin 0.0.1, recorded 2027-01-02 18:00:00\nkey Space\n' >"$work/other.replay"
+    run_on_x --continue "$work/other.replay"
+    [ "$status" -eq 2 ] || fail "another version: exit status $status, not 2"
+    expect_one_line "pelvorin: $work/other.replay: it was kept by another version of the game (pelvorin 0.0.1)" begins "another version"
+    echo "another version: $(cat "$work/stderr")"
+    # The game kept by a game still playing is that game's alone.
+    rm -f "$games"/*.replay
+    start_game
+    go_to intro
+    run_on_x --continue
+    [ "$status" -eq 2 ] || fail "a game being played: exit status $status, not 2"
+    expect_one_line "pelvorin: $(kept_game): it is being played now, by another pelvorin" exact "a game being played"
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    # A folder for the kept games that cannot be made: one line, and the game plays.
+    touch "$work/not-a-folder"
+    start_game XDG_STATE_HOME="$work/not-a-folder"
+    go_to intro
+    expect_one_line "pelvorin: cannot keep this game in $work/not-a-folder/pelvorin/games: " begins "a file for a folder"
+    "$xprobe" close "$window" || fail "cannot close the window"
+    expect_clean_end
+    ;;
 paced)
     # A game recorded with two seconds between the player's keys: the demo plays it in the time
     # it took (the intro's frames and the waits), and at --speed 2 with the waits halved; the
@@ -734,7 +875,7 @@ display-lost)
 read-only-home)
     # A home the game may not write to, with no runtime folder, or one that is another user's,
     # or its own but read-only: the sound library can find no server there, and must not say
-    # so. Played by another user where the tests run as root, whom no permissions stop.
+    # so; the game cannot be kept there, and says that once. Played by another user where the tests run as root, whom no permissions stop.
     run_replay play.replay
     start_x
     play_as_another_user
@@ -744,9 +885,9 @@ read-only-home)
     [ "$(id -u)" -ne 0 ] || chown nobody "$place/runtime"
     for runtime in none / "$place/runtime"; do
         if [ "$runtime" = none ]; then
-            start_game -XDG_CONFIG_HOME -XDG_RUNTIME_DIR HOME="$place/home"
+            start_game -XDG_CONFIG_HOME -XDG_STATE_HOME -XDG_RUNTIME_DIR HOME="$place/home"
         else
-            start_game -XDG_CONFIG_HOME HOME="$place/home" XDG_RUNTIME_DIR="$runtime"
+            start_game -XDG_CONFIG_HOME -XDG_STATE_HOME HOME="$place/home" XDG_RUNTIME_DIR="$runtime"
         fi
         go_to angle-prompt
         # Up beeps: the sound is looked for, if not already.
@@ -754,8 +895,10 @@ read-only-home)
         sleep 0.5
         kill -s TERM "$game_pid"
         expect_clean_end
-        expect_quiet "a read-only home, runtime folder $runtime"
-        echo "a read-only home, runtime folder $runtime: nothing said"
+        # Only that the game cannot be kept there is said, once.
+        expect_one_line "pelvorin: cannot keep this game in $place/home/.local/state/pelvorin/games: " begins \
+            "a read-only home, runtime folder $runtime"
+        echo "a read-only home, runtime folder $runtime: only that the game is not kept is said"
     done
     ;;
 signal)

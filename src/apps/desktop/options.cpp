@@ -23,17 +23,23 @@ enum OptionId {
     WholeSizes,
     Record,
     Play,
-    Speed
+    Speed,
+    Continue
 };
 
 struct OptionRow {
     const char* name;
     OptionId id;
     char letter;        // the short form's letter, 0 for an option without one
-    const char* value;  // the value's name in --help, nullptr for an option without one
+    const char* value;  // the value's name in --help, nullptr for an option without one; in
+                        // brackets, an argument after it that may be left out
     const char* help;
     bool repeatable = false;  // may be given more than once (it changes nothing the second time)
 };
+
+bool TakesValue(const OptionRow& row) {
+    return row.value && row.value[0] != '[';
+}
 
 // Every option, in the order --help lists them.
 constexpr OptionRow optionRows[] = {
@@ -46,12 +52,14 @@ constexpr OptionRow optionRows[] = {
     {"record", Record, 0, "FILE", "write the game to FILE as it is played, a replay script"},
     {"play", Play, 0, "FILE", "show the replay script FILE as a demo; any key stops it"},
     {"speed", Speed, 0, "FACTOR", "play the demo FACTOR times as fast as it was played (0.1 to 100)"},
+    {"continue", Continue, 0, "[FILE]", "play on the game last left, or the one kept in FILE"},
     {"help", Help, 'h', nullptr, "show this help and exit", true},
     {"version", Version, 'V', nullptr, "show the version and exit", true},
 };
 
 // Options that say opposite things, or that one game cannot do together.
-constexpr OptionId contradictions[][2] = {{Fullscreen, Window}, {Record, Play}};
+constexpr OptionId contradictions[][2] = {
+    {Fullscreen, Window}, {Record, Play}, {Continue, Record}, {Continue, Play}};
 
 const OptionRow* RowOf(int id) {
     for (const OptionRow& row : optionRows)
@@ -126,7 +134,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
     std::vector<option> table;
     std::string letters = ":";  // ':' first: a missing value is told apart from an unknown option
     for (const OptionRow& row : optionRows) {
-        table.push_back({row.name, row.value ? required_argument : no_argument, nullptr, row.id});
+        table.push_back({row.name, TakesValue(row) ? required_argument : no_argument, nullptr, row.id});
         if (row.letter) letters += row.letter;
     }
     table.push_back({});
@@ -184,6 +192,9 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
             case Play:
                 options.play = optarg;
                 break;
+            case Continue:
+                options.continueGame = true;
+                break;
             case Speed: {
                 const std::optional<double> speed = SpeedOf(optarg);
                 if (!speed) return Wrong("--speed takes a number from 0.1 to 100, not " + Typed(optarg));
@@ -193,7 +204,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
             case ':':
                 return Wrong("option " + Typed(name) + " needs a value");
             default:
-                if (const OptionRow* row = RowOf(optopt); row && !row->value)
+                if (const OptionRow* row = RowOf(optopt); row && !TakesValue(*row))
                     return Wrong("option " + Typed(std::string("--") + row->name) + " takes no value");
                 if (optopt != 0 && optopt < 256)
                     return Wrong("unknown option " + Typed(std::string("-") + static_cast<char>(optopt)));
@@ -205,6 +216,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv
                 return Wrong("unknown option " + Typed(name));
         }
     }
+    if (options.continueGame && optind < argc) options.continueFile = arguments[optind++];
     if (optind < argc) return Wrong("unexpected argument " + Typed(arguments[optind]));
     const auto wasGiven = [&given](OptionId id) {
         return std::find(given.begin(), given.end(), RowOf(id)) != given.end();
@@ -221,17 +233,27 @@ std::string HelpText() {
     std::string text =
         "Usage: pelvorin [OPTION]...\n"
         "A small retro fishing game: a tunnel of rings, then a lake where you cast and reel.\n\n";
+    // Each option's help in one column, two blanks past the longest option.
+    std::vector<std::string> lefts;
+    std::size_t widest = 0;
     for (const OptionRow& row : optionRows) {
         std::string left = row.letter ? std::string("  -") + row.letter + ", " : std::string(6, ' ');
         left += std::string("--") + row.name + (row.value ? std::string(" ") + row.value : "");
-        left.resize(std::max<std::size_t>(left.size() + 2, 22), ' ');
-        text += left + row.help + "\n";
+        widest = std::max(widest, left.size());
+        lefts.push_back(std::move(left));
+    }
+    for (std::size_t i = 0; i < lefts.size(); ++i) {
+        lefts[i].resize(widest + 2, ' ');
+        text += lefts[i] + optionRows[i].help + "\n";
     }
     text +=
         "\nFull screen or window, and the window's size, are remembered from one game to the next in\n"
         "$XDG_CONFIG_HOME/pelvorin/settings (~/.config/pelvorin/settings without it), where the\n"
         "filter and whole sizes can be written in too; the options above change only the game they\n"
         "are given to. An option may be given once.\n"
+        "\nEvery game is kept, for --continue, in $XDG_STATE_HOME/pelvorin/games\n"
+        "(~/.local/state/pelvorin/games without it): the newest 10, or as many as keep-games = N in\n"
+        "the settings says; keep-games = 0 keeps none.\n"
         "\nIn the window:\n"
         "  Ctrl+Break          stop the game (Ctrl+Alt+B without a Pause key); any key then closes\n"
         "                      the window, and so does its close button at any time\n"

@@ -28,6 +28,9 @@ struct Options {
     std::optional<std::string> play;
     // --speed FACTOR: the demo's waits FACTOR times as short (2: twice as fast).
     double speed = 1;
+    // --continue [FILE]: the game kept in FILE, or the newest kept game, played on.
+    bool continueGame = false;
+    std::optional<std::string> continueFile;
 
     friend bool operator==(const Options&, const Options&) = default;
 };
@@ -44,8 +47,9 @@ struct OptionError {
 // The options in argv[1] to argv[argc - 1], GNU style: --scale 2 and --scale=2, unambiguous
 // abbreviations (an ambiguous one names the options it could be), "--" ends the options. An
 // option is given once (--help and --version may come again, to no effect), and never with one
-// it contradicts (--fullscreen with --window, --record with --play). The game takes no other
-// arguments. Leaves argv as it was; not for two threads at once (getopt_long's state is global).
+// it contradicts (--fullscreen with --window, --record with --play, --continue with either).
+// The game takes no other arguments but the FILE of --continue. Leaves argv as it was; not for two threads at
+// once (getopt_long's state is global).
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const argv[]);
 
 // The text of --help, every option on it.

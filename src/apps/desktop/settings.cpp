@@ -83,6 +83,13 @@ std::optional<std::string> Take(std::string_view name, std::string_view value, S
     } else if (name == "size") {
         fault = PairOf(value, 'x', 1, largestCoordinate, "WIDTH", "HEIGHT", pair);
         if (!fault) std::tie(settings.width, settings.height) = pair;
+    } else if (name == "keep-games") {
+        int keep = 0;
+        const Fault number = NumberOf(value, 0, mostKeptGames, keep);
+        if (number == Fault::none) settings.keepGames = keep;
+        if (number == Fault::form) fault = " is not a whole number";
+        if (number == Fault::range)
+            fault = " is out of range: it goes from 0 to " + std::to_string(mostKeptGames);
     } else if (name == "position") {
         fault = PairOf(value, ',', -largestCoordinate, largestCoordinate, "X", "Y", pair);
         if (!fault) std::tie(settings.x, settings.y) = pair;
@@ -192,6 +199,7 @@ std::optional<std::string> ValueOf(std::string_view name, const Settings& settin
     if (name == "fullscreen") return settings.fullscreen ? "yes" : "no";
     if (name == "whole-sizes") return settings.wholeSizes ? "yes" : "no";
     if (name == "filter") return std::string(NameOf(settings.filter));
+    if (name == "keep-games") return std::to_string(settings.keepGames);
     if (name == "size" && settings.width > 0 && settings.height > 0)
         return std::to_string(settings.width) + "x" + std::to_string(settings.height);
     if (name == "position" && settings.x && settings.y)
@@ -200,13 +208,15 @@ std::optional<std::string> ValueOf(std::string_view name, const Settings& settin
 }
 
 // Every setting, in the order a new file has them.
-constexpr std::string_view settingNames[] = {"fullscreen", "size", "position", "filter", "whole-sizes"};
+constexpr std::string_view settingNames[] = {"fullscreen", "size",        "position",
+                                             "filter",     "whole-sizes", "keep-games"};
 
 // A setting's value in a line of its own that the file lacks: the picture's settings only where
 // they are not the defaults, which a player who never chose has not written.
 std::optional<std::string> NewLineValue(std::string_view name, const Settings& settings) {
     if ((name == "filter" && settings.filter == PictureFilter::Sharp) ||
-        (name == "whole-sizes" && !settings.wholeSizes))
+        (name == "whole-sizes" && !settings.wholeSizes) ||
+        (name == "keep-games" && settings.keepGames == keptGamesByDefault))
         return std::nullopt;
     return ValueOf(name, settings);
 }
@@ -224,6 +234,7 @@ Settings Changed(Settings now, const Settings& before, const Settings& after) {
     }
     if (after.filter != before.filter) now.filter = after.filter;
     if (after.wholeSizes != before.wholeSizes) now.wholeSizes = after.wholeSizes;
+    if (after.keepGames != before.keepGames) now.keepGames = after.keepGames;
     return now;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/desktop/kept_games.hpp"
 #include "platform/window/picture.hpp"
 
 namespace pelvorin {
@@ -31,6 +32,9 @@ struct Settings {
     // the player writes them in.
     PictureFilter filter = PictureFilter::Sharp;
     bool wholeSizes = false;
+    // How many games are kept for --continue (keep-games = N), 0 for none: only the player
+    // writes it in.
+    int keepGames = keptGamesByDefault;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -38,7 +38,14 @@ std::optional<int> ScriptFeed::WaitBeforeUpcoming() const {
     return wait;
 }
 
+bool ScriptFeed::ClockAhead() const {
+    for (std::size_t at = next_; at < script_.commands.size(); ++at)
+        if (script_.commands[at].kind == Command::Kind::Clock) return true;
+    return false;
+}
+
 const Command* ScriptFeed::Upcoming() const {
+    // "idle 0" gives no look either.
     const auto givesNothing = [](const Command& command) {
         return command.kind == Command::Kind::Clock || command.kind == Command::Kind::Snap ||
                command.kind == Command::Kind::Wait ||

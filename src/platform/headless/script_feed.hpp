@@ -23,8 +23,11 @@ public:
     ScriptFeed(const ScriptFeed&) = delete;
     ScriptFeed& operator=(const ScriptFeed&) = delete;
 
-    // The next command that gives the game anything (keys or idle looks), nullptr at the end.
+    // The next command that gives the game anything (keys, or one idle look or more), nullptr at
+    // the end.
     const Command* Upcoming() const;
+    // A clock line not given yet: the time of day some read of the game is still to see.
+    bool ClockAhead() const;
     // How many key lines have been handed to the host so far.
     int KeyLinesGiven() const { return keyLines_; }
     // The hundredths the script waits before its next key line, from the lines not yet given;

@@ -106,6 +106,12 @@
       event.preventDefault();
       return;
     }
+    // F2 for a new game, which the game never needs either.
+    if (event.code === 'F2' && plain(event) && !help.open) {
+      if (event.type === 'keydown' && !event.repeat) newGame();
+      event.preventDefault();
+      return;
+    }
     if (help.open) {
       if (event.type === 'keydown' && event.code === 'Tab') keepInHelp(event);
       return;
@@ -185,6 +191,7 @@
   // coarse pointer.
   const fullscreenButton = document.getElementById('fullscreen');
   const touchScreen = window.matchMedia('(any-pointer: coarse)');
+  const newGameButton = document.getElementById('new-game');
 
   // --- the beep: the game says its tone and its length, and when one may sound ------------
   // The browser allows sound only after a key, so the first key makes the audio context; it is
@@ -550,15 +557,16 @@
   // `game` is the page's side of the game running now (each start is a new one, and one that
   // has ended is heard no more); a demo to play once the game has left waits in `nextDemo`.
   let running = false, loading = true, compiled = null, game = null, nextDemo = null, firstDemo = null;
-  let recording = [];
+  let recording = [], afresh = false;
   function ended(page) {
     if (page !== game) return;
     running = false;
     document.body.classList.remove('paused');
     state.paused = false;
-    if (nextDemo || page.over) {  // a demo to play, or one played to its end: any key plays
+    if (nextDemo || page.over || afresh) {  // a demo to play, one played to its end (any key plays), or New game
       const demo = nextDemo;
       nextDemo = null;
+      afresh = false;
       start(demo);
       return;
     }
@@ -575,9 +583,53 @@
     document.body.classList.remove('stopped');
     stage.focus({ preventScroll: true });
     tell('end', null);
+    // After a game that stopped, a new one; after a demo, the kept game goes on.
+    if (game && game.demo === null) forget();
     start(null);
   }
   again.addEventListener('click', playAgain);
+
+  // --- the game so far, kept in the browser for the next visit ------------------------------
+  // The recording of the game being played, saved once the game gives the browser its turn; the
+  // next visit continues it. Bounded as any recording is: the recorder stops at the limits.
+  const keptGame = 'pelvorin.game';
+  let saving = false;
+  function keep() {
+    if (saving) return;
+    saving = true;
+    queueMicrotask(() => {
+      saving = false;
+      try {
+        localStorage.setItem(keptGame, recording.join('\n') + '\n');
+      } catch (e) {
+        note('kept', 'The browser keeps no more of this game: a reload starts where it last could keep it.');
+      }
+    });
+  }
+  function kept() {
+    try { return localStorage.getItem(keptGame); } catch (e) { return null; }
+  }
+  function forget() {
+    try { localStorage.removeItem(keptGame); } catch (e) { /* no storage */ }
+    note('kept', null);
+    note('limit', null);
+  }
+  function newGame() {
+    if (loading) return;
+    document.getElementById('recordings').open = false;
+    forget();
+    tell('end', null);
+    again.hidden = true;
+    stage.focus({ preventScroll: true });
+    if (running) {
+      afresh = true;
+      game.left = true;
+      news();
+    } else {
+      start(null);
+    }
+  }
+  newGameButton.addEventListener('click', newGame);
 
   function compile() {
     if (window.pelvorinWasm) {  // the single-file page carries it
@@ -649,8 +701,22 @@
         inform();
       },
       nextKey: () => keys.shift(),
-      recorded(line) { if (page === game) recording.push(line); },
+      recorded(line) {
+        if (page !== game) return;
+        recording.push(line);
+        keep();
+      },
       refused(why) { note('demo', `${demo.name} cannot be played: ${why}`); },
+      kept: demo ? null : kept(),
+      continued(text) {
+        recording = text.split('\n').slice(0, -1);
+        note('kept', 'The game goes on where it was left. New game (F2) starts afresh.');
+      },
+      dropped(why) {
+        forget();
+        note('kept', `The kept game cannot go on (${why}): a new game starts.`);
+      },
+      limit(what) { note('limit', what[0].toUpperCase() + what.slice(1) + '.'); },
     };
     game = page;
     record.demo = !!demo;
