@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/window/config_folder.hpp"
 #include "screen/codepage.hpp"
 
 namespace pelvorin {
@@ -41,14 +42,9 @@ std::string Shown(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::filesystem::path> KeptGamesFolder(const char* xdgStateHome, const char* home) {
-    std::filesystem::path state;
-    if (xdgStateHome && *xdgStateHome && std::filesystem::path(xdgStateHome).is_absolute())
-        state = xdgStateHome;
-    else if (home && *home)
-        state = std::filesystem::path(home) / ".local" / "state";
-    else
-        return std::nullopt;
-    return state / "pelvorin" / "games";
+    const std::optional<std::filesystem::path> state = StateFolder(xdgStateHome, home);
+    if (!state) return std::nullopt;
+    return *state / "pelvorin" / "games";
 }
 
 std::string KeptGameName(const std::tm& start) {

@@ -1,6 +1,7 @@
-// The player's configuration folder, as the XDG base directories have it: $XDG_CONFIG_HOME
-// where that is set to an absolute path, else ~/.config; none without a home either. The
-// window's pictures folder and the desktop game's settings are both found from it.
+// The player's configuration and state folders, as the XDG base directories have them:
+// $XDG_CONFIG_HOME (or $XDG_STATE_HOME) where that is set to an absolute path, else ~/.config
+// (or ~/.local/state); none without a home either. The window's pictures folder and the desktop
+// game's settings are found from the first, its kept games from the second.
 #pragma once
 
 #include <filesystem>
@@ -9,5 +10,6 @@
 namespace pelvorin {
 
 std::optional<std::filesystem::path> ConfigFolder(const char* xdgConfigHome, const char* home);
+std::optional<std::filesystem::path> StateFolder(const char* xdgStateHome, const char* home);
 
 }  // namespace pelvorin
