@@ -178,6 +178,15 @@ async function until(what, check, ms = 10000) {
   }
 }
 
+// The name of the file with `extension` the browser has finished downloading into `folder`, or
+// nothing yet: Chromium makes the file under its own name at once and writes it beside as a
+// .crdownload, so the name alone does not say the bytes are there.
+function downloaded(folder, extension) {
+  const names = fs.readdirSync(folder);
+  if (names.some((name) => name.endsWith('.crdownload'))) return undefined;
+  return names.find((name) => name.endsWith(extension) && fs.statSync(path.join(folder, name)).size > 0);
+}
+
 // How many pixels of the canvas differ from the snapshot, in rows [0, rows); -1 when the
 // canvas is of another size.
 async function differing(page, snapshot, rows = snapshot.height) {
@@ -864,8 +873,7 @@ const cases = {
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
     await toTheTurn(page);
     await page.click('#save-picture');
-    await until('the picture downloaded', async () => fs.readdirSync(folder).some((f) => f.endsWith('.png')));
-    const name = fs.readdirSync(folder).find((f) => f.endsWith('.png'));
+    const name = await until('the picture downloaded', () => downloaded(folder, '.png'));
     assert.match(name, /^pelvorin-\d{8}-\d{6}\.png$/);
     const file = fs.readFileSync(path.join(folder, name));
     const same = await page.evaluate(async (base64) => {
@@ -1046,7 +1054,7 @@ const cases = {
     await expectSaid(page, ['fi:Heittokulma : 12']);
     await page.click('#recordings summary');
     await page.click('#save');
-    const saved = await until('the download', () => fs.readdirSync(downloads).find((name) => name.endsWith('.replay')), 5000);
+    const saved = await until('the download', () => downloaded(downloads, '.replay'), 5000);
     assert.match(saved, /^pelvorin-\d{8}-\d{6}\.replay$/);
     const script = fs.readFileSync(path.join(downloads, saved), 'utf8');
     assert.match(script.split('\n')[0], /^# pelvorin [0-9.]+, recorded \d{4}-\d{2}-\d{2} /);
