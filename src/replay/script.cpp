@@ -5,7 +5,6 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "screen/codepage.hpp"
@@ -204,6 +203,17 @@ std::optional<KeyPress> RawPress(std::string_view code, KeyPress press) {
     return press;
 }
 
+// The number with at least `width` digits, zeros after any sign, hexadecimal in capitals: what
+// "%02d" and "%04X" write, without the C library's formatting for so little.
+std::string ZeroPadded(long long value, std::size_t width, int base = 10) {
+    char text[24];
+    std::string digits(text, std::to_chars(text, text + sizeof text, value, base).ptr);
+    for (char& c : digits)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (digits.size() < width) digits.insert(value < 0 ? 1 : 0, width - digits.size(), '0');
+    return digits;
+}
+
 std::string RawName(const KeyPress& press) {
     std::string name;
     if (press.released) name += "Release+";
@@ -211,10 +221,7 @@ std::string RawName(const KeyPress& press) {
     if (press.alt) name += "Alt+";
     if (press.shift) name += "Shift+";
     if (press.keypad) name += "Keypad+";
-    constexpr char digits[] = "0123456789ABCDEF";
-    name += "Scan";
-    name += digits[press.scan >> 4];
-    name += digits[press.scan & 15];
+    name += "Scan" + ZeroPadded(press.scan, 2, 16);
     if (press.character) name += ":" + std::to_string(press.character);
     return name;
 }
@@ -412,10 +419,8 @@ std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::strin
 }
 
 std::string FormatClock(const TimeOfDay& time) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", time.hours, time.minutes, time.seconds,
-                  time.hundredths);
-    return text;
+    return ZeroPadded(time.hours, 2) + ":" + ZeroPadded(time.minutes, 2) + ":" + ZeroPadded(time.seconds, 2) +
+           "." + ZeroPadded(time.hundredths, 2);
 }
 
 namespace {
@@ -431,8 +436,7 @@ std::string LineOf(const Command& command) {
             return "clock " + FormatClock(command.time);
         case Command::Kind::Wait: {
             const int hundredths = command.waitHundredths;
-            const std::string cents = std::to_string(hundredths % 100);
-            return "wait " + std::to_string(hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+            return "wait " + std::to_string(hundredths / 100) + "." + ZeroPadded(hundredths % 100, 2);
         }
         case Command::Kind::Keys:
             break;
@@ -500,9 +504,7 @@ std::optional<std::string> SnapNameMistake(std::string_view name) {
         if (!changesReading) changesReading = character;
     }
     if (changesReading) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(changesReading));
-        return "snap: the file name " + Quoted(name) + " has " + code +
+        return "snap: the file name " + Quoted(name) + " has U+" + ZeroPadded(changesReading, 4, 16) +
                ", a character that changes how text reads";
     }
     if (name.front() == '/') return "snap: " + Quoted(name) + " is not inside the snapshot folder";

@@ -305,6 +305,9 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
         // on one line.
         {.kind = Command::Kind::Keys,
          .keys = *TypedKeys("~2" + std::string(300, '#') + "\t\t\tfBr" + std::string(300, '#') + "\teak")},
+        // The clock's first and last time of a day.
+        {.kind = Command::Kind::Clock, .time = {0, 0, 0, 0}},
+        {.kind = Command::Kind::Clock, .time = {23, 59, 59, 99}},
     };
     std::string text;
     for (const Command& command : commands) text += Written(command) + "\n";
@@ -326,6 +329,8 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
     EXPECT_EQ(FormatCommand(commands[7]), "clock 07:05:09.03");
     EXPECT_EQ(FormatCommand(commands[10]), "type 4\t5");
     EXPECT_EQ(FormatCommand(commands[11]), "type \"4\t#5\"");
+    EXPECT_EQ(FormatCommand(commands[13]), "clock 00:00:00.00");
+    EXPECT_EQ(FormatCommand(commands[14]), "clock 23:59:59.99");
 }
 
 TEST(ScriptReader, ScriptsAreTextWithinTheirLimits) {
@@ -494,6 +499,11 @@ TEST(ScriptReader, SnapshotNamesArePicturesInTheirFolderAndReadAsTheyAre) {
          "reads"},
         {"a\u2028b.png",
          "snap: the file name \"a\\xe2\\x80\\xa8b.png\" has U+2028, a character that changes how text reads"},
+        {"\u00adb.png",
+         "snap: the file name \"\\xc2\\xadb.png\" has U+00AD, a character that changes how text reads"},
+        {"a\U000E0001.png",
+         "snap: the file name \"a\\xf3\\xa0\\x80\\x81.png\" has U+E0001, a character that changes how text "
+         "reads"},
         {"\u200bcatch.png",
          "snap: the file name \"\\xe2\\x80\\x8bcatch.png\" has U+200B, a character that changes how text "
          "reads"},
