@@ -205,13 +205,16 @@ std::optional<KeyPress> RawPress(std::string_view code, KeyPress press) {
 
 // The number with at least `width` digits, zeros after any sign, hexadecimal in capitals: what
 // "%02d" and "%04X" write, without the C library's formatting for so little.
-std::string ZeroPadded(long long value, std::size_t width, int base = 10) {
-    char text[24];
-    std::string digits(text, std::to_chars(text, text + sizeof text, value, base).ptr);
-    for (char& c : digits)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (digits.size() < width) digits.insert(value < 0 ? 1 : 0, width - digits.size(), '0');
-    return digits;
+std::string ZeroPadded(long long value, std::size_t width, unsigned base = 10) {
+    std::string text;
+    unsigned long long rest = value < 0 ? 0 - static_cast<unsigned long long>(value) : value;
+    const std::size_t digits = value < 0 && width > 0 ? width - 1 : width;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[rest % base]);
+        rest /= base;
+    } while (rest != 0 || text.size() < digits);
+    if (value < 0) text.insert(text.begin(), '-');
+    return text;
 }
 
 std::string RawName(const KeyPress& press) {
