@@ -100,14 +100,15 @@ ConsoleDevice::Step Press(KeyPress key) {
 
 // The game's wait for Enter.
 void WaitForEnter(Console& console) {
-    for (;;) {
-        CheckBreak(console);
+    while (CheckBreak(console))
         if (PollKey(console) == Key::Character(character::Enter)) return;
-    }
 }
 
-[[noreturn]] void FailAt(ErrorKind kind) {
-    throw RuntimeError(kind, CodeAddress{0x1234, 0x00AB});
+// A run-time error raised at one place, whose address the reports show.
+constexpr std::source_location failSite = std::source_location::current();
+const std::string failAddress = CodeAddress::Of(failSite).Text();
+void FailAt(ErrorKind kind) {
+    Raise(kind, failSite);
 }
 
 void ExpectBackAtTheStart(const Console& console, bool restored, const char* what) {
@@ -132,17 +133,15 @@ struct StopCase {
 
 TEST(Stops, EveryStopReportsRestoresTheDisplayAndEndsWithStatusZero) {
     const std::string errorReport =
-        "\nIllegal function call in line 1 of module PELVORIN at address 1234:00AB\n";
+        "\nIllegal function call in line 1 of module PELVORIN at address " + failAddress + "\n";
     const StopCase table[] = {
         {"Ctrl+Break at the wait for Enter", {Char('a'), BreakPress()}, WaitForEnter, "*Break*"},
         {"Ctrl+Break in the intro",
          {BreakPress()},
          [](Console& c) {
              SetScreenMode(c, ScreenMode::Title);
-             for (;;) {
-                 CheckBreak(c);
+             while (CheckBreak(c))
                  if (PollKey(c)) return;
-             }
          },
          "*Break*"},
         {"the host runs out of keys", {}, WaitForEnter, "*Break*"},
@@ -158,12 +157,15 @@ TEST(Stops, EveryStopReportsRestoresTheDisplayAndEndsWithStatusZero) {
         {"Overflow",
          {},
          [](Console&) { FailAt(ErrorKind::Overflow); },
-         "\nOverflow in line 1 of module PELVORIN at address 1234:00AB\n"},
+         "\nOverflow in line 1 of module PELVORIN at address " + failAddress + "\n"},
+#ifndef __EMSCRIPTEN__
+        // The web build catches no exceptions: there memory running out ends the program.
         {"out of memory",
          {},
          [](Console&) { throw std::bad_alloc(); },
          std::string("\nOut of memory in line 1 of module PELVORIN at address ") + anyAddress + "\n",
          true},
+#endif
         {"Locate on the bottom row with the key labels on",
          {},
          [](Console& c) {
@@ -235,13 +237,14 @@ TEST_F(ConsoleStopTest, ErrorReportThenAnEmptyRowThenTheKeyPrompt) {
         Locate(c, 5, 10);
         FailAt(ErrorKind::IllegalFunctionCall);
     });
-    EXPECT_EQ(device.output,
-              "\nIllegal function call in line 1 of module PELVORIN at address 1234:00AB\n"
-              "\nHit any key to return to system\n");
+    EXPECT_EQ(device.output, "\nIllegal function call in line 1 of module PELVORIN at address " +
+                                 failAddress +
+                                 "\n"
+                                 "\nHit any key to return to system\n");
     EXPECT_EQ(device.pollsPastScript, 0);
     const ScreenAtEnd& screen = device.atEnd;
-    EXPECT_TRUE(
-        screen.ShowsText(6, 1, "Illegal function call in line 1 of module PELVORIN at address 1234:00AB "));
+    EXPECT_TRUE(screen.ShowsText(
+        6, 1, "Illegal function call in line 1 of module PELVORIN at address " + failAddress + " "));
     EXPECT_TRUE(screen.ShowsText(7, 1, std::string(80, ' ')));
     EXPECT_TRUE(screen.ShowsText(8, 1, "Hit any key to return to system "));
     EXPECT_EQ(screen.text.cursorRow, 9);
@@ -288,7 +291,7 @@ TEST_F(ConsoleStopTest, LeavingSkipsTheFinalWait) {
 
 TEST(ConsoleStop, AFaultDuringTheCommonEndDoesNotEscapeIt) {
     const std::pair<const char*, ConsoleDevice::Step> table[] = {
-        {"break", [](ConsoleDevice&, KeyboardState&) { throw BreakSignal{}; }},
+        {"break", [](ConsoleDevice&, KeyboardState&) { RaiseBreak(); }},
         {"error", [](ConsoleDevice&, KeyboardState&) { FailAt(ErrorKind::Overflow); }},
     };
     for (const auto& [what, fault] : table) {
@@ -296,12 +299,11 @@ TEST(ConsoleStop, AFaultDuringTheCommonEndDoesNotEscapeIt) {
         Console console(device);
         device.steps = {Idle(), fault};
         int status = -1;
-        EXPECT_NO_THROW(status = RunWithStops(console,
-                                              [](Console& c) {
-                                                  SetScreenMode(c, ScreenMode::Scene);
-                                                  BreakStop(c);
-                                              }))
-            << what;
+        status = RunWithStops(console, [](Console& c) {
+            SetScreenMode(c, ScreenMode::Scene);
+            BreakStop(c);
+        });
+        EXPECT_FALSE(Stopping()) << what << ": the run is left stopped";
         EXPECT_EQ(status, 0) << what;
         ExpectBackAtTheStart(console, device.restored, what);
     }
