@@ -11,12 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "game/game.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
+#include "screen/display.hpp"
+#include "screen/draw.hpp"
+#include "screen/input.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/text.hpp"
 #include "support/cell_assertions.hpp"
 #include "support/fake_device.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -308,6 +313,104 @@ TEST(ConsoleStop, AFaultDuringTheCommonEndDoesNotEscapeIt) {
         ExpectBackAtTheStart(console, device.restored, what);
     }
 }
+
+// Once the run has stopped, every step after it is left undone, whatever it would have done:
+// nothing drawn, written, printed, sounded or read, and no look at the keyboard.
+TEST(Stops, AfterTheStopEveryStepIsLeftUndone) {
+    const std::pair<const char*, std::function<void(Console&)>> steps[] = {
+        {"SetScreenMode", [](Console& c) { SetScreenMode(c, ScreenMode::Title); }},
+        {"ClearScreen", [](Console& c) { ClearScreen(c); }},
+        {"SetColour", [](Console& c) { SetColour(c, 3); }},
+        {"WriteColourRegister", [](Console& c) { WriteColourRegister(c, 1, 63, 0, 0); }},
+        {"Locate", [](Console& c) { Locate(c, 9, 9); }},
+        {"PrintText", [](Console& c) { PrintText(c, "KALAT : ", true); }},
+        {"PrintNumber", [](Console& c) { PrintNumber(c, 12); }},
+        {"WriteChar", [](Console& c) { WriteChar(c, 'A'); }},
+        {"LineEnd", [](Console& c) { LineEnd(c); }},
+        {"ToggleKeyLabels", [](Console& c) { ToggleKeyLabels(c); }},
+        {"DrawLine",
+         [](Console& c) {
+             DrawLine(c, {0, 0}, {639, 479});
+         }},
+        {"DrawCircle",
+         [](Console& c) {
+             DrawCircle(c, Point{320, 240}, 100);
+         }},
+        {"DrawCircle at a computed centre", [](Console& c) { DrawCircle(c, 320.0f, 240.0f, 100.0f, 4); }},
+        {"PollKey", [](Console& c) { EXPECT_EQ(PollKey(c), std::nullopt); }},
+        {"InputNumber", [](Console& c) { EXPECT_EQ(InputNumber(c, " Heittokulma : "), 0); }},
+        {"the game", [](Console& c) { PlayGame(c); }},
+    };
+    for (const bool broken : {false, true}) {
+        for (const auto& [what, step] : steps) {
+            SCOPED_TRACE(testing::Message() << what << (broken ? " after the break" : " after an error"));
+            FakeDevice host;
+            Console console(host);
+            SetScreenMode(console, ScreenMode::Scene);
+            console.text.printerEcho = true;
+            host.PushKeys({Char('1'), {.scan = 0x1C, .character = 13}});
+            const Display display = console.display;
+            const TextState text = console.text;
+            const std::optional<Stop> stop = StopOf([&] {
+                if (broken)
+                    BreakStop(console);
+                else
+                    Raise(ErrorKind::Overflow);
+                step(console);
+                EXPECT_FALSE(CheckBreak(console));
+            });
+            ASSERT_TRUE(stop);
+            EXPECT_EQ(stop->IsBreak(), broken) << "the first stop is the one kept";
+            EXPECT_EQ(console.display.pixels, display.pixels);
+            EXPECT_EQ(console.display.palette, display.palette);
+            EXPECT_EQ(console.display.mode, display.mode);
+            EXPECT_EQ(console.display.currentColour, display.currentColour);
+            EXPECT_EQ(console.display.version, display.version);
+            EXPECT_EQ(console.text.cursorRow, text.cursorRow);
+            EXPECT_EQ(console.text.cursorColumn, text.cursorColumn);
+            EXPECT_EQ(console.text.keyLabelsOn, text.keyLabelsOn);
+            EXPECT_EQ(host.PrinterText(), "");
+            EXPECT_EQ(host.Beeps(), 0);
+            EXPECT_EQ(host.Polls(), 0);
+        }
+    }
+}
+
+// The stop the run reached first is the one reported, though the program goes on to more steps
+// that would stop it again; and the next run starts with no stop.
+TEST(Stops, TheFirstStopIsTheOneReported) {
+    FakeDevice host;
+    Console console(host);
+    RunWithStops(console, [](Console& c) {
+        SetScreenMode(c, ScreenMode::Scene);
+        FailAt(ErrorKind::DivisionByZero);
+        BreakStop(c);
+        Locate(c, 99, 99);
+        FailAt(ErrorKind::Overflow);
+    });
+    EXPECT_EQ(host.ConsoleText(),
+              "\nDivision by zero in line 1 of module PELVORIN at address " + failAddress + "\n");
+    EXPECT_FALSE(Stopping());
+
+    FakeDevice next;
+    Console nextConsole(next);
+    next.PushKey(Char('a'));
+    RunWithStops(nextConsole, [](Console& c) {
+        SetScreenMode(c, ScreenMode::Scene);
+        EXPECT_FALSE(Stopping());
+        EXPECT_EQ(PollKey(c), Key::Character('a'));
+    });
+    EXPECT_EQ(next.ConsoleText(), "") << "a run that comes back by itself has no stop to report";
+}
+
+// A test that left a stop behind would find the next one stopped before its first step.
+class EveryTestStartsWithNoStop : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { TakeStop(); }
+};
+[[maybe_unused]] const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EveryTestStartsWithNoStop);
+    return true;
+}();
 
 }  // namespace
 }  // namespace pelvorin
