@@ -342,7 +342,8 @@ TEST(Stops, AfterTheStopEveryStepIsLeftUndone) {
         {"the game", [](Console& c) { PlayGame(c); }},
     };
     for (const bool broken : {false, true}) {
-        for (const auto& [what, step] : steps) {
+        for (const auto& [what, takeStep] : steps) {
+            const std::function<void(Console&)>& step = takeStep;
             SCOPED_TRACE(testing::Message() << what << (broken ? " after the break" : " after an error"));
             FakeDevice host;
             Console console(host);
