@@ -44,7 +44,8 @@ def main():
         name = header.split(' ', 1)[0]
         params = tuple(t for p in re.findall(r'\(param (?:\$\S+ )?([^)]*)\)', header) for t in p.split())
         results = tuple(t for r in re.findall(r'\(result ([^)]*)\)', header) for t in r.split())
-        signature[name] = types.get((params, results))
+        named = re.search(r'\(type \$(\S+)\)', header)
+        signature[name] = named.group(1) if named else types.get((params, results))
         calls[name] = set(re.findall(r'\((?:return_)?call \$(\S+)', body))
         indirect[name] = set(re.findall(r'\((?:return_)?call_indirect (?:\$\S+ )?\(type \$(\S+)\)', body))
 
@@ -65,7 +66,9 @@ def main():
             if calls[name] & waits or indirect[name] & waiting_types:
                 waits.add(name)
                 changed = True
-                if name in table and signature.get(name):
+                if name in table:
+                    if not signature.get(name):
+                        sys.exit(f'wait_path.py: the type of {unescape(name)} is unknown')
                     waiting_types.add(signature[name])
 
     path = sorted(unescape(name) for name in waits if name not in imports)
