@@ -15,6 +15,11 @@ if(EMSCRIPTEN AND TARGET pelvorin-web)
   endforeach()
   # The game's every wait, played on the checked page, one case after another.
   set_tests_properties(web.page.wait-path PROPERTIES TIMEOUT 300)
+  # How the wait path is found, in a small module of its own.
+  find_program(PELVORIN_WASM_AS wasm-as REQUIRED)
+  add_test(NAME web.wait-path-finder
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/web/wait_path_test.py" "${PELVORIN_WASM_AS}"
+      "${PELVORIN_WASM_DIS}")
   # What the waiting page costs is measured with no other browser of the tests running beside it.
   set_tests_properties(web.page.asleep-after-beep PROPERTIES RUN_SERIAL TRUE)
 endif()
