@@ -17,6 +17,7 @@ if(EMSCRIPTEN AND TARGET pelvorin-web)
   set_tests_properties(web.page.wait-path PROPERTIES TIMEOUT 300)
   # How the wait path is found, in a small module of its own.
   find_program(PELVORIN_WASM_AS wasm-as REQUIRED)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME web.wait-path-finder
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/web/wait_path_test.py" "${PELVORIN_WASM_AS}"
       "${PELVORIN_WASM_DIS}")
