@@ -195,7 +195,7 @@ void BM_CheckBreak(benchmark::State& state) {
     HeadlessHost host;
     Console console(host);
     for (auto _ : state) {
-        CheckBreak(console);
+        benchmark::DoNotOptimize(CheckBreak(console));
         benchmark::DoNotOptimize(console.keyboard);
     }
 }

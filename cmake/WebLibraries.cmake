@@ -1,9 +1,8 @@
 # What the web build takes from Debian as sources, since nothing built for the web ships:
 # zlib (for the snapshots and the font generator) from the binutils sources, which carry it,
-# and GoogleTest from its own source package. Also: C++ exceptions, which the game's stops use.
+# and GoogleTest from its own source package. No C++ exceptions: the game's stops are values, and
+# catching would route every call that has something to clean up through JavaScript.
 enable_language(C)
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
 # emscripten's libc++ has no <source_location> header at all: the stand-in answers for it.
 # Written only when its text changes, so configuring again rebuilds nothing.
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/compat/source_location"
@@ -61,7 +60,7 @@ function(pelvorin_node_programs folder)
   get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE" AND NOT target STREQUAL "pelvorin-web")
+    if(type STREQUAL "EXECUTABLE" AND NOT target MATCHES "^pelvorin-web(-checked|-probe)?$")
       target_link_options(${target} PRIVATE ${PELVORIN_NODE_LINK_OPTIONS})
     endif()
   endforeach()

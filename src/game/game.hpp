@@ -51,8 +51,8 @@ private:
     Console& console_;
 };
 
-// Title mode, the intro, then turns for ever, on the console; it never returns by itself: it
-// ends by a BreakSignal or a RuntimeError, which RunWithStops turns into the stops.
+// Title mode, the intro, then turns for ever, on the console; it comes back only once the run
+// has stopped (the break, or a run-time error), which RunWithStops then shows.
 void PlayGame(Console& console);
 
 }  // namespace pelvorin

@@ -25,7 +25,7 @@ void Game::PlayReeling() {
         Locate(console_, 20, 3);
         // No colour of its own: the prompt shows in the 11 the scene left.
         state.reelSpeed = InputNumber(console_, " Kelaus nopeus (1 - 10) : ");
-        CheckBreak(console_);
+        if (!CheckBreak(console_)) return;
         if (IsAcceptedSpeed(state.reelSpeed)) break;
         if (state.reelSpeed > 11) {
             BreakReel();
@@ -37,14 +37,14 @@ void Game::PlayReeling() {
     const bool tooFast = state.reelSpeed > 7;
     const bool inWindow = state.reelSpeed >= catchWindowLow && state.reelSpeed <= catchWindowHigh;
     const bool tooSlow = state.reelSpeed < 3;
-    CheckBreak(console_);
+    if (!CheckBreak(console_)) return;
     if (tooFast) {
         ShowResult("KELASiT LiiAN NOPEASTI!!!", false);
     } else if (inWindow) {
         // Seeded again before every roll, from the clock.
         random.SeedRandom(SecondsOfDay(console_.device.Now()));
         state.fishRoll = FishRoll(random);
-        CheckBreak(console_);
+        if (!CheckBreak(console_)) return;
         if (state.fishRoll == 3 || state.fishRoll == 4)
             ShowResult("SAIT KALAN!!!", true);
         else

@@ -18,7 +18,7 @@ constexpr Point backward{200, 300};
 void Game::Play() {
     SetScreenMode(console_, ScreenMode::Title);
     ShowIntro(console_);
-    for (;;) PlayTurn();
+    while (!Stopping()) PlayTurn();
 }
 
 void Game::PlayTurn() {
@@ -37,7 +37,7 @@ void Game::PlayTurn() {
     SetColour(console_, 11);
     state.castAngle = InputNumber(console_, " Heittokulma : ");
 
-    CheckBreak(console_);
+    if (!CheckBreak(console_)) return;
     if (state.castAngle == 90) {
         ShowMiss(straightDown);
     } else if (state.castAngle > 91) {
@@ -67,10 +67,8 @@ void Game::RedrawScene() {
 }
 
 void Game::WaitForEnter() {
-    for (;;) {
-        CheckBreak(console_);
+    while (CheckBreak(console_))
         if (PollKey(console_) == Key::Character(character::Enter)) return;
-    }
 }
 
 void PlayGame(Console& console) {

@@ -46,7 +46,7 @@ float Centre(float shift, int middle) {
 class ScreenPainter final : public RingPainter {
 public:
     explicit ScreenPainter(Console& console) : console_(console) {}
-    void BeginRing() override { CheckBreak(console_); }
+    bool BeginRing() override { return CheckBreak(console_); }
     void Circle(float centreX, float centreY, float radius, std::int16_t colour) override {
         DrawCircle(console_, centreX, centreY, radius, colour);
     }
@@ -76,23 +76,19 @@ WaveRadians<Number> RingWaveRadians(float tunnelTime, float depth) {
     return {Divide<Number>(tunnelTime, periodY) + phase, Divide<Number>(tunnelTime, periodX) + phase};
 }
 
-RingArray::RingArray() {
-    try {
-        values_.reset(new float[ringArraySize]());
-    } catch (const std::bad_alloc&) {
-        Raise(ErrorKind::OutOfMemory);
-    }
+RingArray::RingArray() : values_(new (std::nothrow) float[ringArraySize]()) {
+    if (!values_) Raise(ErrorKind::OutOfMemory);
 }
 
 float& RingArray::operator()(float index) {
     // The intro's indices are whole numbers, which need no rounding.
     if (index >= 0 && index < ringArraySize) {
         const auto whole = static_cast<int>(index);
-        if (static_cast<float>(whole) == index) return values_[whole];
+        if (static_cast<float>(whole) == index && values_) return values_[whole];
     }
     const int element = ToInt16(index);
     if (element < 0 || element >= ringArraySize) Raise(ErrorKind::SubscriptOutOfRange);
-    return values_[element];
+    return Stopping() || !values_ ? spare_ : values_[element];
 }
 
 template <class Number>
@@ -115,7 +111,7 @@ void BasicTunnel<Number>::Advance(RingPainter& painter) {
 
     for (float ringDepth = farthestDepth; ringDepth >= nearestDepth;
          ringDepth = Store<Number>(Number{ringDepth} + Number{depthStep})) {
-        painter.BeginRing();
+        if (!painter.BeginRing()) return;
         ringIndex = Store<Number>(Number{ringIndex} + Number{1});
         const float k = ringIndex;
         const float z = ringDepth;
@@ -139,7 +135,7 @@ void BasicTunnel<Number>::Advance(RingPainter& painter) {
 
 template <class Number>
 void BasicTunnel<Number>::DrawFrame(Console& console) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     ScreenPainter painter(console);
     Advance(painter);
 
@@ -153,12 +149,12 @@ void BasicTunnel<Number>::DrawFrame(Console& console) {
 }
 
 void ShowIntro(Console& console) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     Tunnel tunnel;
     Tunnel::WriteGreyRamp(console);
     do {
         tunnel.DrawFrame(console);
-    } while (!PollKey(console));
+    } while (!PollKey(console) && !Stopping());
 }
 
 #define PELVORIN_INTRO_FOR(Number)                                      \

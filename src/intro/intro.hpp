@@ -38,17 +38,20 @@ WaveRadians<Number> RingWaveRadians(float tunnelTime, float depth);
 class RingArray {
 public:
     RingArray();  // all 0; "Out of memory" when there is no room
+    // The element; after "Subscript out of range" (or without room) a spare one.
     float& operator()(float index);
 
 private:
     std::unique_ptr<float[]> values_;
+    float spare_ = 0;
 };
 
 // Where a frame's circles go: the screen, or a test's record of them.
 class RingPainter {
 public:
     virtual ~RingPainter() = default;
-    virtual void BeginRing() = 0;  // before each ring's steps
+    // Before each ring's steps: whether to take them (false once the run has stopped).
+    virtual bool BeginRing() = 0;
     virtual void Circle(float centreX, float centreY, float radius, std::int16_t colour) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "replay/recorder.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "replay/script.hpp"
@@ -12,8 +13,11 @@ std::string RecordingHeader(std::string version) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    // Written field by field: the page's C library would bring a whole strftime into its glue
+    // for this one line.
     char date[32];
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     if (!version.empty() && version.back() == '\n') version.pop_back();
     return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
 }

@@ -1,6 +1,7 @@
 #include "runtime/errors.hpp"
 
 #include <cstdio>
+#include <utility>
 
 namespace pelvorin {
 
@@ -36,11 +37,36 @@ std::string CodeAddress::Text() const {
     return text;
 }
 
-RuntimeError::RuntimeError(ErrorKind kind, CodeAddress address)
-    : std::runtime_error(ErrorMessage(kind)), kind_(kind), address_(address) {}
+namespace stop_detail {
+std::optional<Stop>& Reached() {
+    static thread_local std::optional<Stop> reached;
+    return reached;
+}
+}  // namespace stop_detail
+
+const std::optional<Stop>& StopReached() {
+    return stop_detail::Reached();
+}
+
+std::optional<Stop> TakeStop() {
+    stop_detail::stopping = false;
+    return std::exchange(stop_detail::Reached(), std::nullopt);
+}
+
+namespace {
+void Reach(const Stop& stop) {
+    if (stop_detail::stopping) return;
+    stop_detail::Reached() = stop;
+    stop_detail::stopping = true;
+}
+}  // namespace
 
 void Raise(ErrorKind kind, std::source_location where) {
-    throw RuntimeError(kind, CodeAddress::Of(where));
+    Reach({.kind = Stop::Kind::Error, .error = kind, .address = CodeAddress::Of(where)});
+}
+
+void RaiseBreak() {
+    Reach(Stop{});
 }
 
 }  // namespace pelvorin

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
-#include <stdexcept>
 #include <string>
 
 namespace pelvorin {
@@ -19,24 +19,44 @@ struct CodeAddress {
     std::uint16_t offset = 0;
     static CodeAddress Of(const std::source_location& where);
     std::string Text() const;  // four capital hex digits, ":", four more
+
+    friend bool operator==(const CodeAddress&, const CodeAddress&) = default;
 };
 
-// A run-time error: unwinds to the entry point, which runs the error stop.
-class RuntimeError : public std::runtime_error {
-public:
-    RuntimeError(ErrorKind kind, CodeAddress address);
-    ErrorKind Kind() const { return kind_; }
-    CodeAddress Address() const { return address_; }
+// How the run stops: the break (Ctrl+Break, Ctrl+C in the line editor, the player closing the
+// window), or a run-time error with its message and the address of the failing step.
+struct Stop {
+    enum class Kind { Break, Error };
+    Kind kind = Kind::Break;
+    ErrorKind error = ErrorKind::IllegalFunctionCall;
+    CodeAddress address;
 
-private:
-    ErrorKind kind_;
-    CodeAddress address_;
+    bool IsBreak() const { return kind == Kind::Break; }
+    friend bool operator==(const Stop&, const Stop&) = default;
 };
 
-// Ctrl+Break, Ctrl+C in the line editor, or the player closing the window: unwinds to the
-// entry point, which runs the break stop.
-struct BreakSignal {};
+// A stop is a value, not an unwinding: the first one a run reaches is kept, and from then on
+// every step of the game is left undone (each screen service and each wait looks first), every
+// loop of the game ends, and the run comes back out to RunWithStops, which shows it. The game
+// runs on one thread, so the stop it reached is kept per thread.
+namespace stop_detail {
+inline constinit thread_local bool stopping = false;
+std::optional<Stop>& Reached();
+}  // namespace stop_detail
 
-[[noreturn]] void Raise(ErrorKind kind, std::source_location where = std::source_location::current());
+// Whether the run has reached a stop: a test of one flag.
+inline bool Stopping() {
+    return stop_detail::stopping;
+}
+// The stop the run has reached, if any.
+const std::optional<Stop>& StopReached();
+// The run's stop, taken: the run goes on as if none had been reached.
+std::optional<Stop> TakeStop();
+
+// A run-time error at `where`, unless the run has stopped already. The caller leaves its step
+// undone; a function that must give a number gives 0.
+void Raise(ErrorKind kind, std::source_location where = std::source_location::current());
+// The break, unless the run has stopped already.
+void RaiseBreak();
 
 }  // namespace pelvorin

@@ -64,26 +64,31 @@ inline std::int64_t WholeValue(const SoftExtended& whole) {
 // is named (`Store<SoftExtended>(...)`), and its arguments are converted to it.
 
 // Stores a step's result as single precision (nearest, ties to even). A result too large for
-// single precision, or not a number, is the run-time error "Overflow".
+// single precision, or not a number, is the run-time error "Overflow" (and 0).
 template <class Number = Extended>
 float Store(const std::type_identity_t<Number>& value,
             std::source_location where = std::source_location::current()) {
-    if (numeric_detail::IsNaN(value)) Raise(ErrorKind::Overflow, where);
-    const float stored = numeric_detail::ToFloat(value);
-    if (std::isinf(stored)) Raise(ErrorKind::Overflow, where);
+    const float stored = numeric_detail::IsNaN(value) ? HUGE_VALF : numeric_detail::ToFloat(value);
+    if (std::isinf(stored)) [[unlikely]] {
+        Raise(ErrorKind::Overflow, where);
+        return 0;
+    }
     return stored;
 }
 
 namespace numeric_detail {
-// The nearest whole number of an integer type, halves to even; "Overflow" when it does not fit.
+// The nearest whole number of an integer type, halves to even; "Overflow" (and 0) when it does
+// not fit.
 template <class Integer, class Number>
 Integer NearestIn(const Number& value, std::source_location where) {
-    if (IsNaN(value)) Raise(ErrorKind::Overflow, where);
-    const Number nearest = NearestEven(value);
-    if (nearest < Number(std::numeric_limits<Integer>::min()) ||
-        nearest > Number(std::numeric_limits<Integer>::max()))
-        Raise(ErrorKind::Overflow, where);
-    return static_cast<Integer>(WholeValue(nearest));
+    if (!IsNaN(value)) {
+        const Number nearest = NearestEven(value);
+        if (nearest >= Number(std::numeric_limits<Integer>::min()) &&
+            nearest <= Number(std::numeric_limits<Integer>::max())) [[likely]]
+            return static_cast<Integer>(WholeValue(nearest));
+    }
+    Raise(ErrorKind::Overflow, where);
+    return 0;
 }
 }  // namespace numeric_detail
 
@@ -107,11 +112,14 @@ Number IntPart(const std::type_identity_t<Number>& value) {
     return numeric_detail::Floor(value);
 }
 
-// A quotient within a step; dividing by zero is the run-time error "Division by zero".
+// A quotient within a step; dividing by zero is the run-time error "Division by zero" (and 0).
 template <class Number = Extended>
 Number Divide(const std::type_identity_t<Number>& dividend, const std::type_identity_t<Number>& divisor,
               std::source_location where = std::source_location::current()) {
-    if (divisor == Number{0}) Raise(ErrorKind::DivisionByZero, where);
+    if (divisor == Number{0}) [[unlikely]] {
+        Raise(ErrorKind::DivisionByZero, where);
+        return Number{0};
+    }
     return dividend / divisor;
 }
 

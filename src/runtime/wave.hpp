@@ -46,15 +46,17 @@ std::optional<float> Stored(SplitArgument radians, bool cosine);
 }  // namespace wave_detail
 
 // sin(radians) and cos(radians) stored as single precision; beyond 2^31 in magnitude, or not a
-// number, they are "Illegal function call". For every argument the intro computes the stored
+// number, they are "Illegal function call" (and 0). For every argument the intro computes the stored
 // single is the x87's extended function rounded to single; other arguments whose rounding the
 // double evaluation cannot decide take the x87's answer where there is an x87, and the nearest
 // single of the double evaluation elsewhere.
 template <class Number = Extended>
 float StoreWave(const std::type_identity_t<Number>& radians, bool cosine,
                 std::source_location where = std::source_location::current()) {
-    if (numeric_detail::IsNaN(radians) || numeric_detail::Magnitude(radians) > Number{2147483648.0})
+    if (numeric_detail::IsNaN(radians) || numeric_detail::Magnitude(radians) > Number{2147483648.0}) {
         Raise(ErrorKind::IllegalFunctionCall, where);
+        return 0;
+    }
     const wave_detail::SplitArgument split = wave_detail::Split(radians);
     if (const std::optional<float> stored = wave_detail::Stored(split, cosine)) return *stored;
     if constexpr (std::is_same_v<Number, long double> && LDBL_MANT_DIG == 64)

@@ -73,10 +73,10 @@ const std::array<Rgb6, 16>& StandardColours() {
 }
 
 void SetScreenMode(Console& console, ScreenMode mode) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     Display& display = console.display;
     if (mode == display.mode) return;
-    if (mode == ScreenMode::Text) Raise(ErrorKind::IllegalFunctionCall);
+    if (mode == ScreenMode::Text) return Raise(ErrorKind::IllegalFunctionCall);
 
     const ModeParameters parameters = ParametersOf(mode);
     display.mode = mode;
@@ -96,7 +96,7 @@ void SetScreenMode(Console& console, ScreenMode mode) {
 }
 
 void ClearScreen(Console& console) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     Display& display = console.display;
     std::fill(display.pixels.begin(), display.pixels.end(), display.background);
     display.Touch();
@@ -104,21 +104,21 @@ void ClearScreen(Console& console) {
 }
 
 void SetColour(Console& console, int colour) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     Display& display = console.display;
     if (!display.IsGraphics() || colour < 0 || colour > display.maxColour)
-        Raise(ErrorKind::IllegalFunctionCall);
+        return Raise(ErrorKind::IllegalFunctionCall);
     display.currentColour = static_cast<std::uint8_t>(colour);
 }
 
 void SetColour(Console& console, int, int) {
     // Neither graphics mode lets the background be chosen.
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     Raise(ErrorKind::IllegalFunctionCall);
 }
 
 void WriteColourRegister(Console& console, int index, int red, int green, int blue) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     Display& display = console.display;
     display.palette[static_cast<std::uint8_t>(index)] = {static_cast<std::uint8_t>(red & 63),
                                                          static_cast<std::uint8_t>(green & 63),

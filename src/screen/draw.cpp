@@ -134,8 +134,10 @@ Canvas ScreenCanvas(Display& display) {
     return {display.pixels.data(), display.width, {0, 0, display.width - 1, display.height - 1}};
 }
 
-void RequireGraphics(const Display& display, std::source_location where = std::source_location::current()) {
+// Whether the screen is in a graphics mode; "Illegal function call" when it is not.
+bool RequireGraphics(const Display& display, std::source_location where = std::source_location::current()) {
     if (!display.IsGraphics()) Raise(ErrorKind::IllegalFunctionCall, where);
+    return display.IsGraphics();
 }
 
 // ToInt32 of a single-precision value. Below 2^23, adding and taking away 2^23 rounds it to a
@@ -156,9 +158,9 @@ std::uint8_t GivenColour(const Display& display, int colour) {
 }  // namespace
 
 void DrawLine(Console& console, Point from, Point to, std::optional<int> colour) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     Display& display = console.display;
-    RequireGraphics(display);
+    if (!RequireGraphics(display)) return;
     const std::uint8_t drawing = colour ? GivenColour(display, *colour) : display.currentColour;
     DrawLineOn(ScreenCanvas(display), from, to, drawing);
     display.Touch();
@@ -169,11 +171,12 @@ namespace {
 void DrawCircleAt(Console& console, std::int64_t cx, std::int64_t cy, float radius,
                   std::optional<int> colour) {
     Display& display = console.display;
-    if (colour && *colour < -1) Raise(ErrorKind::IllegalFunctionCall);
+    if (colour && *colour < -1) return Raise(ErrorKind::IllegalFunctionCall);
     // A radius with a minus sign is refused even when it rounds to 0.
-    if (std::signbit(radius)) Raise(ErrorKind::IllegalFunctionCall);
+    if (std::signbit(radius)) return Raise(ErrorKind::IllegalFunctionCall);
     const std::int32_t r = NearestInt32(radius);
-    if (r >= 32768) Raise(ErrorKind::Overflow);
+    if (Stopping()) return;
+    if (r >= 32768) return Raise(ErrorKind::Overflow);
     const std::uint8_t drawing =
         colour && *colour != -1 ? GivenColour(display, *colour) : display.currentColour;
     DrawCircleOn(ScreenCanvas(display), cx, cy, r, display.aspectNumerator, drawing);
@@ -183,16 +186,15 @@ void DrawCircleAt(Console& console, std::int64_t cx, std::int64_t cy, float radi
 }  // namespace
 
 void DrawCircle(Console& console, Point centre, float radius, std::optional<int> colour) {
-    CheckBreak(console);
-    RequireGraphics(console.display);
+    if (!CheckBreak(console) || !RequireGraphics(console.display)) return;
     DrawCircleAt(console, centre.x, centre.y, radius, colour);
 }
 
 void DrawCircle(Console& console, float centreX, float centreY, float radius, std::optional<int> colour) {
-    CheckBreak(console);
-    RequireGraphics(console.display);
+    if (!CheckBreak(console) || !RequireGraphics(console.display)) return;
     const std::int32_t cx = NearestInt32(centreX);
     const std::int32_t cy = NearestInt32(centreY);
+    if (Stopping()) return;
     DrawCircleAt(console, cx, cy, radius, colour);
 }
 

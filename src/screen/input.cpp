@@ -142,15 +142,14 @@ private:
     Block block_;
 };
 
-Key WaitForKey(Console& console, LineView& view, const LineEditor& editor) {
+// The next key; none once the run has stopped.
+std::optional<Key> WaitForKey(Console& console, LineView& view, const LineEditor& editor) {
+    if (Stopping()) return std::nullopt;
     view.ShowBlock(editor);
     std::optional<Key> key;
-    while (!key) {
-        CheckBreak(console);
-        key = PollKey(console);
-    }
+    while (!key && CheckBreak(console)) key = PollKey(console);
     view.HideBlock();
-    return *key;
+    return key;
 }
 
 void Beep(Console& console, const EditResult& result) {
@@ -158,12 +157,16 @@ void Beep(Console& console, const EditResult& result) {
 }
 
 // Runs the editor at the cursor until Enter; leaves the cursor where the edit position was.
-std::string EditLine(Console& console) {
+// Nothing once the run has stopped (Ctrl+C among the keys, or the break).
+std::optional<std::string> EditLine(Console& console) {
     LineEditor editor;
     LineView view(console);
     std::optional<Key> held;  // a key taken while looking for more typing, handled after the drawing
     for (;;) {
-        const Key key = held ? *std::exchange(held, std::nullopt) : WaitForKey(console, view, editor);
+        const std::optional<Key> waited =
+            held ? std::exchange(held, std::nullopt) : WaitForKey(console, view, editor);
+        if (!waited) return std::nullopt;
+        const Key key = *waited;
         const std::size_t shownLength = editor.line.size();
         const EditResult result = ApplyKey(editor, key);
         Beep(console, result);
@@ -184,6 +187,8 @@ std::string EditLine(Console& console) {
         }
         if (from != EditResult::unchanged)
             view.Redraw(editor.line, from, std::max(shownLength, editor.line.size()));
+        // The break taken while drawing: the cursor stays where the drawing left it.
+        if (Stopping()) return std::nullopt;
 
         switch (result.event) {
             case EditEvent::Accept:
@@ -191,6 +196,7 @@ std::string EditLine(Console& console) {
                 return editor.line;
             case EditEvent::Break:
                 BreakStop(console);
+                return std::nullopt;
             case EditEvent::ToggleLabels:
                 ToggleKeyLabels(console);
                 break;
@@ -207,14 +213,16 @@ void WriteText(Console& console, std::string_view text) {
 }  // namespace
 
 float InputNumber(Console& console, std::string_view prompt) {
-    for (;;) {
+    while (CheckBreak(console)) {
         WriteText(console, prompt);
         // The line starts where the next byte would go: on the next row after a full one.
         if (console.text.cursorColumn > console.text.columns) {
             EchoOff echoOff(console.text);
             LineEnd(console);
         }
-        const std::string line = EditLine(console);
+        const std::optional<std::string> edited = EditLine(console);
+        if (!edited) return 0;
+        const std::string& line = *edited;
         if (console.text.printerEcho) console.device.Printer(line);
         LineEnd(console);
 
@@ -237,6 +245,7 @@ float InputNumber(Console& console, std::string_view prompt) {
         WriteText(console, "Redo from start");
         LineEnd(console);
     }
+    return 0;
 }
 
 }  // namespace pelvorin

@@ -10,7 +10,8 @@ struct Console;
 
 // Writes the prompt unchanged, lets the player type and edit one line, and returns it as a
 // number; a line that is not one is reported ("Redo from start") and asked for again.
-// Ctrl+C stops the program (BreakSignal), Ctrl+T toggles the function-key label line.
+// Ctrl+C stops the program (the break), Ctrl+T toggles the function-key label line. Once the
+// run has stopped it gives 0.
 float InputNumber(Console& console, std::string_view prompt);
 
 }  // namespace pelvorin

@@ -237,6 +237,7 @@ void HandOver(std::deque<KeyPress>& presses, KeyboardState& keyboard) {
 }
 
 std::optional<Key> PollKey(Console& console) {
+    if (Stopping()) return std::nullopt;
     console.device.Poll(console.display.View(), console.keyboard);
     if (console.keyboard.Empty()) return std::nullopt;
     const QueuedKey key = TakeKey(console.keyboard);
@@ -244,9 +245,9 @@ std::optional<Key> PollKey(Console& console) {
     return Key::Extended(key.scan);
 }
 
-void ServiceKeyboardRequests(Console& console) {
+bool ServiceKeyboardRequests(Console& console) {
     KeyboardState& keyboard = console.keyboard;
-    for (;;) {
+    while (!Stopping()) {
         if (keyboard.echoToggleRequested) {
             keyboard.echoToggleRequested = false;
             console.text.printerEcho = !console.text.printerEcho;
@@ -260,9 +261,10 @@ void ServiceKeyboardRequests(Console& console) {
         } else if (keyboard.paused) {
             console.device.Poll(console.display.View(), keyboard);
         } else {
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 }  // namespace pelvorin

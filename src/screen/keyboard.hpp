@@ -85,11 +85,11 @@ KeyPress PauseKeyPress(bool ctrl, bool alt, bool shift);
 // keystroke, as it does between two keystrokes of a player's hand.
 void HandOver(std::deque<KeyPress>& presses, KeyboardState& keyboard);
 
-// The next key, none when the queue is empty. Never waits.
+// The next key, none when the queue is empty (or the run has stopped). Never waits.
 std::optional<Key> PollKey(Console& console);
 
 // The slow half of CheckBreak (console.hpp): takes the requests until none is left, holds
-// while paused, and runs the break stop after Ctrl+Break.
-void ServiceKeyboardRequests(Console& console);
+// while paused, and runs the break stop after Ctrl+Break. False once the run has stopped.
+bool ServiceKeyboardRequests(Console& console);
 
 }  // namespace pelvorin

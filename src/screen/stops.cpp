@@ -1,7 +1,7 @@
 #include "screen/stops.hpp"
 
-#include <exception>
 #include <new>
+#include <optional>
 #include <source_location>
 #include <string>
 
@@ -27,7 +27,7 @@ void ShortPause() {
 void WaitForOneKey(Console& console) {
     KeyboardState& keyboard = console.keyboard;
     Device& device = console.device;
-    while (!keyboard.leaving && device.IsConsole()) {
+    while (!keyboard.leaving && device.IsConsole() && !Stopping()) {
         if (PollKey(console)) return;
         // Ctrl+Break is a key press too, though the watch keeps it out of the queue.
         if (keyboard.breakRequested) return;
@@ -37,23 +37,21 @@ void WaitForOneKey(Console& console) {
 void CommonEnd(Console& console) {
     KeyboardState& keyboard = console.keyboard;
     Device& device = console.device;
-    try {
-        if (device.IsConsole() && !keyboard.leaving) {
-            TeletypeLineEnd(console);
-            TeletypeWrite(console, "Hit any key to return to system");
-            ShortPause();
-            // Whatever arrived during the pause is thrown away with the rest; the touch makes
-            // the device show the text instead of sleeping on a key that would then be lost.
-            console.display.Touch();
-            device.Poll(console.display.View(), keyboard);
-            keyboard.Discard();
-            ClearRequestsAndPause(keyboard);
-            WaitForOneKey(console);
-            TeletypeLineEnd(console);
-        }
-    } catch (const BreakSignal&) {
-    } catch (const std::exception&) {
+    if (device.IsConsole() && !keyboard.leaving) {
+        TeletypeLineEnd(console);
+        TeletypeWrite(console, "Hit any key to return to system");
+        ShortPause();
+        // Whatever arrived during the pause is thrown away with the rest; the touch makes
+        // the device show the text instead of sleeping on a key that would then be lost.
+        console.display.Touch();
+        device.Poll(console.display.View(), keyboard);
+        keyboard.Discard();
+        ClearRequestsAndPause(keyboard);
+        WaitForOneKey(console);
+        TeletypeLineEnd(console);
     }
+    // Nothing in the common end stops the run a second time.
+    TakeStop();
     keyboard.Discard();
     ClearRequestsAndPause(keyboard);
     device.RestoreStartMode();
@@ -75,36 +73,32 @@ void ErrorReport(Console& console, const char* message, CodeAddress address) {
     TeletypeLineEnd(console);
 }
 
-// The stop texts themselves must not end the run any other way.
-template <typename Report>
-void Guarded(Report report) {
-    try {
-        report();
-    } catch (const BreakSignal&) {
-    } catch (const std::exception&) {
-    }
-}
-
 }  // namespace
 
 void BreakStop(Console& console) {
     console.keyboard.Discard();
-    throw BreakSignal{};
+    RaiseBreak();
 }
 
 int RunWithStops(Console& console, const std::function<void(Console&)>& program) {
+    TakeStop();
+    std::optional<Stop> stop;
     try {
         program(console);
-    } catch (const BreakSignal&) {
-        Guarded([&] { BreakReport(console); });
-    } catch (const RuntimeError& error) {
-        Guarded([&] { ErrorReport(console, ErrorMessage(error.Kind()), error.Address()); });
+        stop = TakeStop();
     } catch (const std::bad_alloc&) {
-        Guarded([&] {
-            ErrorReport(console, ErrorMessage(ErrorKind::OutOfMemory),
-                        CodeAddress::Of(std::source_location::current()));
-        });
+        // Where the language has exceptions, memory running out on the way is the error stop too.
+        stop = Stop{.kind = Stop::Kind::Error,
+                    .error = ErrorKind::OutOfMemory,
+                    .address = CodeAddress::Of(std::source_location::current())};
     }
+    // The stop texts themselves end the run no other way: a stop reached while they are written
+    // (the break key again) leaves the rest of them out.
+    if (stop && stop->IsBreak())
+        BreakReport(console);
+    else if (stop)
+        ErrorReport(console, ErrorMessage(stop->error), stop->address);
+    TakeStop();
     CommonEnd(console);
     return 0;
 }

@@ -7,10 +7,12 @@ namespace pelvorin {
 
 struct Console;
 
-// The break stop; does not return (unwinds to the entry point as BreakSignal).
-[[noreturn]] void BreakStop(Console& console);
+// The break stop: the waiting keys are dropped and the run stops (the caller leaves its step
+// undone); RunWithStops shows it.
+void BreakStop(Console& console);
 
 // Runs the program and every way it ends: the break stop, the error stop and the common end.
+// The program comes back once the run has reached its stop (the game never comes back otherwise).
 // Returns the process's exit status, 0 after every stop.
 int RunWithStops(Console& console, const std::function<void(Console&)>& program);
 

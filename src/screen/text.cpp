@@ -144,40 +144,40 @@ void TeletypeLineFeed(Console& console) {
 }  // namespace
 
 void Locate(Console& console, int row, int column) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     TextState& text = console.text;
     const bool rowInWindow = row >= text.windowTop && row <= text.windowBottom;
     const bool rowFree = row == text.rows && !text.keyLabelsOn;
     if (!(rowInWindow || rowFree) || column < 1 || column > text.columns)
-        Raise(ErrorKind::IllegalFunctionCall);
+        return Raise(ErrorKind::IllegalFunctionCall);
     text.cursorRow = static_cast<std::uint8_t>(row);
     text.cursorColumn = static_cast<std::uint8_t>(column);
 }
 
 void PrintText(Console& console, std::string_view text, bool endLine) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     WriteItem(console, text);
     if (endLine) EndLine(console, true);
 }
 
 void PrintNumber(Console& console, float value) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     WriteItem(console, FormatNumber(value));
     EndLine(console, true);
 }
 
 void WriteChar(Console& console, std::uint8_t byte) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     PutChar(console, byte, true);
 }
 
 void LineEnd(Console& console) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     EndLine(console, true);
 }
 
 void ToggleKeyLabels(Console& console) {
-    CheckBreak(console);
+    if (!CheckBreak(console)) return;
     TextState& text = console.text;
     text.keyLabelsOn = !text.keyLabelsOn;
     if (text.keyLabelsOn)

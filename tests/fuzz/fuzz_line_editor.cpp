@@ -201,10 +201,8 @@ void FuzzInputNumber(const std::uint8_t* data, std::size_t size) {
             return true;
         });
     }
-    try {
-        InputNumber(console, " ?: ");
-    } catch (const BreakSignal&) {
-    }
+    InputNumber(console, " ?: ");
+    TakeStop();
     const TextState& text = console.text;
     if (text.cursorRow < 1 || text.cursorRow > text.rows || text.cursorColumn < 1 ||
         text.cursorColumn > text.columns + 1)

@@ -14,6 +14,7 @@
 #include "screen/console.hpp"
 #include "screen/draw.hpp"
 #include "support/fake_device.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -30,13 +31,9 @@ bool AllBlack(const Display& display) {
 }
 
 void ExpectIllegal(const std::function<void()>& call) {
-    try {
-        call();
-        ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.Kind(), ErrorKind::IllegalFunctionCall);
-        EXPECT_STREQ(error.what(), "Illegal function call");
-    }
+    const std::optional<ErrorKind> error = ErrorOf(call);
+    ASSERT_EQ(error, ErrorKind::IllegalFunctionCall);
+    EXPECT_STREQ(ErrorMessage(*error), "Illegal function call");
 }
 
 const Rgb6 standard16[16] = {

@@ -19,6 +19,7 @@
 #include "screen/display.hpp"
 #include "screen/raster.hpp"
 #include "support/fake_device.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -83,13 +84,7 @@ struct GuardedCanvas {
 };
 
 void ExpectError(ErrorKind kind, const std::function<void()>& call) {
-    try {
-        call();
-        ADD_FAILURE() << "no error, expected " << ErrorMessage(kind);
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.Kind(), kind) << error.what();
-        EXPECT_STREQ(error.what(), ErrorMessage(kind));
-    }
+    EXPECT_EQ(ErrorOf(call), kind) << "expected " << ErrorMessage(kind);
 }
 
 // ---- Lines ----
@@ -565,7 +560,7 @@ TEST(Drawing, ABreakRequestIsTakenFirst) {
     };
     for (const auto& call : calls) {
         console.keyboard.breakRequested = true;
-        EXPECT_THROW(call(), BreakSignal);
+        EXPECT_TRUE(BreaksAt(call));
         console.keyboard.breakRequested = false;
     }
     EXPECT_TRUE(Lit(console.display).empty());

@@ -12,6 +12,7 @@
 #include "runtime/numeric.hpp"
 #include "runtime/soft_extended.hpp"
 #include "runtime/wide.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -212,11 +213,10 @@ TEST(SoftExtended, MatchesTheX87OnEveryOperation) {
         ASSERT_TRUE(SameNumber(std::floor(x), a.Floor())) << static_cast<double>(x);
         // The rules that raise errors, through both kinds.
         const auto outcome = [](auto rule) -> long {
-            try {
-                return rule();
-            } catch (const RuntimeError& error) {
-                return -1000000 - static_cast<long>(error.Kind());
-            }
+            long result = 0;
+            if (const std::optional<ErrorKind> error = ErrorOf([&] { result = rule(); }))
+                return -1000000 - static_cast<long>(*error);
+            return result;
         };
         ASSERT_EQ(outcome([&] { return long{ToInt16<long double>(x)}; }),
                   outcome([&] { return long{ToInt16<SoftExtended>(a)}; }));

@@ -99,7 +99,7 @@ TEST_F(HeadlessHostTest, ReadingGoesOnDuringThePauseEvenWithAFullQueue) {
     EXPECT_EQ(feeds, 1);
     ASSERT_TRUE(keyboard.pauseToggleRequested) << "the pause would hold for ever";
     EXPECT_EQ(keyboard.count, KeyboardState::queueSize);
-    CheckBreak(console);
+    EXPECT_TRUE(CheckBreak(console));
     EXPECT_FALSE(keyboard.paused);
     // The 'b' after the resuming 'a' waits for room.
     Poll();
@@ -121,7 +121,7 @@ TEST_F(HeadlessHostTest, APauseOrBreakKeyEndsTheHandOverSoTheGameCanActOnIt) {
     Poll();
     EXPECT_EQ(keyboard.count, 1);
     EXPECT_TRUE(keyboard.pauseToggleRequested);
-    CheckBreak(console);  // held until the b, which it swallows
+    EXPECT_TRUE(CheckBreak(console));  // held until the b, which it swallows
     EXPECT_FALSE(keyboard.paused);
     host.PushIdle(1);
     EXPECT_EQ(PollKey(console), Byte('a'));

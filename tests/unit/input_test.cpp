@@ -15,6 +15,7 @@
 #include "screen/stops.hpp"
 #include "support/cell_assertions.hpp"
 #include "support/fake_device.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -187,7 +188,9 @@ TEST_F(InputTest, RejectionsAtTheBottomScrollTheWindow) {
 
 TEST_F(InputTest, CtrlCStopsLikeTheBreak) {
     host.PushKeys(Typing("12", {CtrlC, Enter}));
-    EXPECT_THROW(InputNumber(console, prompt), BreakSignal);
+    float answer = -1;
+    EXPECT_TRUE(BreaksAt([&] { answer = InputNumber(console, prompt); }));
+    EXPECT_EQ(answer, 0);
 
     FakeDevice stopHost;
     Console stopConsole(stopHost);
@@ -196,7 +199,7 @@ TEST_F(InputTest, CtrlCStopsLikeTheBreak) {
         SetScreenMode(c, ScreenMode::Scene);
         Locate(c, 20, 3);
         InputNumber(c, prompt);
-        ADD_FAILURE() << "the input went on after Ctrl+C";
+        EXPECT_TRUE(Stopping()) << "the input went on after Ctrl+C";
     });
     EXPECT_EQ(status, 0);
     EXPECT_NE(stopHost.ConsoleText().find("*Break*"), std::string::npos);
@@ -206,7 +209,7 @@ TEST_F(InputTest, CtrlCStopsLikeTheBreak) {
 TEST_F(InputTest, CtrlBreakWhileWaitingRemovesTheCursorBlock) {
     std::vector<std::uint8_t> blank(16 * 8, 0);
     host.PushKeys(Typing("12"));  // then the keys run out, and the host presses Ctrl+Break
-    EXPECT_THROW(InputNumber(console, prompt), BreakSignal);
+    EXPECT_TRUE(BreaksAt([&] { InputNumber(console, prompt); }));
     EXPECT_EQ(CellPixels(console.display.pixels.data(), 20, lineColumn + 2), blank);
     ExpectCursor(20, lineColumn + 2);  // "*Break*" goes where the player was typing
 }
@@ -340,7 +343,8 @@ TEST_F(InputTest, KeysArrivingTogetherDrawTheSameAsOneByOne) {
     presses.insert(presses.end(), more.begin(), more.end());
 
     host.PushKeys(presses);
-    EXPECT_THROW(InputNumber(console, prompt), BreakSignal);  // the line is no number: then the keys run out
+    // The line is no number: then the keys run out.
+    EXPECT_TRUE(BreaksAt([&] { InputNumber(console, prompt); }));
     const std::vector<std::uint8_t> together = console.display.pixels;
 
     FakeDevice oneHost;
@@ -349,7 +353,7 @@ TEST_F(InputTest, KeysArrivingTogetherDrawTheSameAsOneByOne) {
     Locate(oneConsole, 20, 3);
     SetColour(oneConsole, colour);
     FeedOneByOne(oneHost, presses);
-    EXPECT_THROW(InputNumber(oneConsole, prompt), BreakSignal);
+    EXPECT_TRUE(BreaksAt([&] { InputNumber(oneConsole, prompt); }));
     EXPECT_EQ(oneConsole.display.pixels, together);
     EXPECT_EQ(RowText(oneConsole, 20), "  " + prompt + "yz12345678901234567890q");
 }

@@ -14,6 +14,7 @@
 #include "screen/draw.hpp"
 #include "support/cell_assertions.hpp"
 #include "support/fake_device.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -78,12 +79,8 @@ TEST(RingArrayIndex, ThirtyElementsOnly) {
         if (c.allowed) {
             EXPECT_EQ(ring(c.index), 0.0f) << static_cast<double>(c.index);
         } else {
-            try {
-                ring(c.index);
-                ADD_FAILURE() << "index " << static_cast<double>(c.index) << " was allowed";
-            } catch (const RuntimeError& error) {
-                EXPECT_EQ(error.Kind(), ErrorKind::SubscriptOutOfRange);
-            }
+            EXPECT_EQ(ErrorOf([&] { ring(c.index); }), ErrorKind::SubscriptOutOfRange)
+                << "index " << static_cast<double>(c.index) << " was allowed";
         }
     }
 }
@@ -179,7 +176,10 @@ TEST_F(IntroTest, TimeStopsAtItsLargestStepWithoutError) {
 template <class Number>
 class Fingerprint final : public RingPainter {
 public:
-    void BeginRing() override { Mix(0xB1u); }
+    bool BeginRing() override {
+        Mix(0xB1u);
+        return true;
+    }
     void Circle(float centreX, float centreY, float radius, std::int16_t colour) override {
         Mix(std::bit_cast<std::uint32_t>(centreX)), Mix(std::bit_cast<std::uint32_t>(centreY));
         Mix(std::bit_cast<std::uint32_t>(radius)), Mix(static_cast<std::uint16_t>(colour));
@@ -236,7 +236,7 @@ TEST(TunnelArithmetic, LongRunsStoreTheSameSinglesOnEveryMachine) {
 
 TEST_F(IntroTest, BreakStopsTheIntroBeforeTheNextFrame) {
     host.PushKey(BreakPress());
-    EXPECT_THROW(ShowIntro(console), BreakSignal);
+    EXPECT_TRUE(BreaksAt([&] { ShowIntro(console); }));
     EXPECT_EQ(host.Polls(), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "screen/console.hpp"
 #include "support/fake_device.hpp"
 #include "support/keys.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -286,18 +287,18 @@ TEST_F(KeyboardTest, WatchTakesOutTheBreakPauseAndEchoKeys) {
 }
 
 TEST_F(KeyboardTest, CheckBreakWithNothingPendingDoesNotVisitTheDevice) {
-    for (int i = 0; i < 100; ++i) CheckBreak(console);
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(CheckBreak(console));
     EXPECT_EQ(host.Polls(), 0);
 }
 
 TEST_F(KeyboardTest, EchoKeysFlipThePrinterEchoAndStillReachPollKey) {
     host.PushKey(Ctrl(scan::PrintScreen));
     EXPECT_EQ(PollKey(console), Ext(114));
-    CheckBreak(console);
+    EXPECT_TRUE(CheckBreak(console));
     EXPECT_TRUE(console.text.printerEcho);
     host.PushKey({.scan = scan::KeypadStar, .ctrl = true, .keypad = true});
     EXPECT_EQ(PollKey(console), Ext(114));
-    CheckBreak(console);
+    EXPECT_TRUE(CheckBreak(console));
     EXPECT_FALSE(console.text.printerEcho);
     EXPECT_FALSE(console.keyboard.Pending());
 }
@@ -314,7 +315,7 @@ TEST_F(KeyboardTest, PauseHoldsCheckBreakUntilAnOrdinaryKeyWhichTheGameNeverSees
     EXPECT_EQ(PollKey(console), std::nullopt);
     EXPECT_TRUE(console.keyboard.pauseToggleRequested);
 
-    CheckBreak(console);
+    EXPECT_TRUE(CheckBreak(console));
     EXPECT_FALSE(console.keyboard.paused);
     EXPECT_FALSE(console.keyboard.Pending());
     // The pause key's poll, three idle polls in the pause, then the one with Ins, Alt and the x
@@ -326,7 +327,7 @@ TEST_F(KeyboardTest, PauseHoldsCheckBreakUntilAnOrdinaryKeyWhichTheGameNeverSees
 TEST_F(KeyboardTest, CtrlBreakWhilePausedOnlyResumes) {
     host.PushKeys({Ctrl(scan::NumLock), Ctrl(scan::ScrollLock), Char('z')});
     EXPECT_EQ(PollKey(console), std::nullopt);
-    EXPECT_NO_THROW(CheckBreak(console));
+    EXPECT_TRUE(CheckBreak(console));
     EXPECT_FALSE(console.keyboard.paused);
     EXPECT_EQ(PollKey(console), Byte('z'));
 }
@@ -335,7 +336,7 @@ TEST_F(KeyboardTest, CtrlBreakRunsTheBreakStopAndEmptiesTheQueue) {
     host.PushKeys({Char('a'), Char('b'), BreakPress()});
     host.Poll(console.display.View(), console.keyboard);
     EXPECT_EQ(console.keyboard.count, 2);
-    EXPECT_THROW(CheckBreak(console), BreakSignal);
+    EXPECT_TRUE(BreaksAt([&] { EXPECT_FALSE(CheckBreak(console)); }));
     EXPECT_TRUE(console.keyboard.Empty());
     EXPECT_FALSE(console.keyboard.Pending());
 }
@@ -344,7 +345,7 @@ TEST_F(KeyboardTest, LeavingBreaksEvenThePause) {
     host.PushIdle(1000);
     console.keyboard.paused = true;
     console.keyboard.Leave();
-    EXPECT_THROW(CheckBreak(console), BreakSignal);
+    EXPECT_TRUE(BreaksAt([&] { EXPECT_FALSE(CheckBreak(console)); }));
     EXPECT_TRUE(console.keyboard.leaving);
     EXPECT_FALSE(console.keyboard.paused);
     EXPECT_EQ(host.Polls(), 0);

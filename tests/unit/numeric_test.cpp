@@ -9,16 +9,13 @@
 
 #include "runtime/errors.hpp"
 #include "runtime/wave.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
 
 ErrorKind KindOf(const auto& step) {
-    try {
-        step();
-    } catch (const RuntimeError& error) {
-        return error.Kind();
-    }
+    if (const std::optional<ErrorKind> error = ErrorOf(step)) return *error;
     ADD_FAILURE() << "no run-time error";
     return ErrorKind::OutOfMemory;
 }
@@ -135,7 +132,7 @@ TEST(SinCos, ArgumentsBeyondTwoToTheThirtyOneAreIllegal) {
     EXPECT_EQ(StoreCos(0), 1);
 }
 
-TEST(RuntimeError, CarriesItsMessageAndAnAddressOfTheFailingStep) {
+TEST(Stop, AnErrorCarriesItsMessageAndAnAddressOfTheFailingStep) {
     const struct {
         ErrorKind kind;
         const char* message;
@@ -147,14 +144,12 @@ TEST(RuntimeError, CarriesItsMessageAndAnAddressOfTheFailingStep) {
         {ErrorKind::OutOfMemory, "Out of memory"},
     };
     for (const auto& row : rows) {
-        try {
-            Raise(row.kind);
-        } catch (const RuntimeError& error) {
-            EXPECT_STREQ(error.what(), row.message);
-            EXPECT_EQ(error.Kind(), row.kind);
-            EXPECT_TRUE(std::regex_match(error.Address().Text(), std::regex("[0-9A-F]{4}:[0-9A-F]{4}")))
-                << error.Address().Text();
-        }
+        const std::optional<Stop> stop = StopOf([&] { Raise(row.kind); });
+        ASSERT_TRUE(stop && !stop->IsBreak());
+        EXPECT_STREQ(ErrorMessage(stop->error), row.message);
+        EXPECT_EQ(stop->error, row.kind);
+        EXPECT_TRUE(std::regex_match(stop->address.Text(), std::regex("[0-9A-F]{4}:[0-9A-F]{4}")))
+            << stop->address.Text();
     }
     // Two steps on different lines have different addresses.
     const auto here = CodeAddress::Of(std::source_location::current());

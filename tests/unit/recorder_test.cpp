@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,24 @@ key Enter
 type 12
 key Ctrl+Break
 )";
+
+// The first line names the version (its line end dropped) and the local time it was written,
+// to the second: the year, the month and the day as people count them.
+TEST(Recorder, HeaderNamesTheVersionAndTheLocalTimeOfRecording) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        const std::string header = RecordingHeader("pelvorin 1.2.3\n");
+        if (std::time(nullptr) != before) continue;  // the second turned meanwhile
+        std::tm local{};
+        localtime_r(&before, &local);
+        char date[32];
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+        EXPECT_EQ(header, std::string("pelvorin 1.2.3, recorded ") + date +
+                              "; play it back with pelvorin-replay or pelvorin --play");
+        return;
+    }
+    FAIL() << "the clock turned a second in each of three tries";
+}
 
 TEST(Recorder, AGameRecordedReplaysToTheSameScreens) {
     std::string recording;

@@ -13,6 +13,7 @@
 #include "screen/text.hpp"
 #include "support/cell_assertions.hpp"
 #include "support/fake_device.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -121,12 +122,8 @@ TEST_F(SceneTest, SameEveryTime) {
 TEST_F(SceneTest, KeyLabelLineStopsTheLandscapeAtTheLabel) {
     ToggleKeyLabels(console);
     ClearScreen(console);
-    try {
-        DrawLandscape(console);
-        FAIL() << "the version label was placed on the label line";
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.Kind(), ErrorKind::IllegalFunctionCall);
-    }
+    EXPECT_EQ(ErrorOf([&] { DrawLandscape(console); }), ErrorKind::IllegalFunctionCall)
+        << "the version label was placed on the label line";
 }
 
 }  // namespace

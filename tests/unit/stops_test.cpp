@@ -11,12 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "game/game.hpp"
 #include "runtime/errors.hpp"
 #include "screen/console.hpp"
+#include "screen/display.hpp"
+#include "screen/draw.hpp"
+#include "screen/input.hpp"
 #include "screen/keyboard.hpp"
 #include "screen/text.hpp"
 #include "support/cell_assertions.hpp"
 #include "support/fake_device.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -100,14 +105,15 @@ ConsoleDevice::Step Press(KeyPress key) {
 
 // The game's wait for Enter.
 void WaitForEnter(Console& console) {
-    for (;;) {
-        CheckBreak(console);
+    while (CheckBreak(console))
         if (PollKey(console) == Key::Character(character::Enter)) return;
-    }
 }
 
-[[noreturn]] void FailAt(ErrorKind kind) {
-    throw RuntimeError(kind, CodeAddress{0x1234, 0x00AB});
+// A run-time error raised at one place, whose address the reports show.
+constexpr std::source_location failSite = std::source_location::current();
+const std::string failAddress = CodeAddress::Of(failSite).Text();
+void FailAt(ErrorKind kind) {
+    Raise(kind, failSite);
 }
 
 void ExpectBackAtTheStart(const Console& console, bool restored, const char* what) {
@@ -132,17 +138,15 @@ struct StopCase {
 
 TEST(Stops, EveryStopReportsRestoresTheDisplayAndEndsWithStatusZero) {
     const std::string errorReport =
-        "\nIllegal function call in line 1 of module PELVORIN at address 1234:00AB\n";
+        "\nIllegal function call in line 1 of module PELVORIN at address " + failAddress + "\n";
     const StopCase table[] = {
         {"Ctrl+Break at the wait for Enter", {Char('a'), BreakPress()}, WaitForEnter, "*Break*"},
         {"Ctrl+Break in the intro",
          {BreakPress()},
          [](Console& c) {
              SetScreenMode(c, ScreenMode::Title);
-             for (;;) {
-                 CheckBreak(c);
+             while (CheckBreak(c))
                  if (PollKey(c)) return;
-             }
          },
          "*Break*"},
         {"the host runs out of keys", {}, WaitForEnter, "*Break*"},
@@ -158,12 +162,15 @@ TEST(Stops, EveryStopReportsRestoresTheDisplayAndEndsWithStatusZero) {
         {"Overflow",
          {},
          [](Console&) { FailAt(ErrorKind::Overflow); },
-         "\nOverflow in line 1 of module PELVORIN at address 1234:00AB\n"},
+         "\nOverflow in line 1 of module PELVORIN at address " + failAddress + "\n"},
+#ifndef __EMSCRIPTEN__
+        // The web build catches no exceptions: there memory running out ends the program.
         {"out of memory",
          {},
          [](Console&) { throw std::bad_alloc(); },
          std::string("\nOut of memory in line 1 of module PELVORIN at address ") + anyAddress + "\n",
          true},
+#endif
         {"Locate on the bottom row with the key labels on",
          {},
          [](Console& c) {
@@ -235,13 +242,14 @@ TEST_F(ConsoleStopTest, ErrorReportThenAnEmptyRowThenTheKeyPrompt) {
         Locate(c, 5, 10);
         FailAt(ErrorKind::IllegalFunctionCall);
     });
-    EXPECT_EQ(device.output,
-              "\nIllegal function call in line 1 of module PELVORIN at address 1234:00AB\n"
-              "\nHit any key to return to system\n");
+    EXPECT_EQ(device.output, "\nIllegal function call in line 1 of module PELVORIN at address " +
+                                 failAddress +
+                                 "\n"
+                                 "\nHit any key to return to system\n");
     EXPECT_EQ(device.pollsPastScript, 0);
     const ScreenAtEnd& screen = device.atEnd;
-    EXPECT_TRUE(
-        screen.ShowsText(6, 1, "Illegal function call in line 1 of module PELVORIN at address 1234:00AB "));
+    EXPECT_TRUE(screen.ShowsText(
+        6, 1, "Illegal function call in line 1 of module PELVORIN at address " + failAddress + " "));
     EXPECT_TRUE(screen.ShowsText(7, 1, std::string(80, ' ')));
     EXPECT_TRUE(screen.ShowsText(8, 1, "Hit any key to return to system "));
     EXPECT_EQ(screen.text.cursorRow, 9);
@@ -288,7 +296,7 @@ TEST_F(ConsoleStopTest, LeavingSkipsTheFinalWait) {
 
 TEST(ConsoleStop, AFaultDuringTheCommonEndDoesNotEscapeIt) {
     const std::pair<const char*, ConsoleDevice::Step> table[] = {
-        {"break", [](ConsoleDevice&, KeyboardState&) { throw BreakSignal{}; }},
+        {"break", [](ConsoleDevice&, KeyboardState&) { RaiseBreak(); }},
         {"error", [](ConsoleDevice&, KeyboardState&) { FailAt(ErrorKind::Overflow); }},
     };
     for (const auto& [what, fault] : table) {
@@ -296,16 +304,114 @@ TEST(ConsoleStop, AFaultDuringTheCommonEndDoesNotEscapeIt) {
         Console console(device);
         device.steps = {Idle(), fault};
         int status = -1;
-        EXPECT_NO_THROW(status = RunWithStops(console,
-                                              [](Console& c) {
-                                                  SetScreenMode(c, ScreenMode::Scene);
-                                                  BreakStop(c);
-                                              }))
-            << what;
+        status = RunWithStops(console, [](Console& c) {
+            SetScreenMode(c, ScreenMode::Scene);
+            BreakStop(c);
+        });
+        EXPECT_FALSE(Stopping()) << what << ": the run is left stopped";
         EXPECT_EQ(status, 0) << what;
         ExpectBackAtTheStart(console, device.restored, what);
     }
 }
+
+// Once the run has stopped, every step after it is left undone, whatever it would have done:
+// nothing drawn, written, printed, sounded or read, and no look at the keyboard.
+TEST(Stops, AfterTheStopEveryStepIsLeftUndone) {
+    const std::pair<const char*, std::function<void(Console&)>> steps[] = {
+        {"SetScreenMode", [](Console& c) { SetScreenMode(c, ScreenMode::Title); }},
+        {"ClearScreen", [](Console& c) { ClearScreen(c); }},
+        {"SetColour", [](Console& c) { SetColour(c, 3); }},
+        {"WriteColourRegister", [](Console& c) { WriteColourRegister(c, 1, 63, 0, 0); }},
+        {"Locate", [](Console& c) { Locate(c, 9, 9); }},
+        {"PrintText", [](Console& c) { PrintText(c, "KALAT : ", true); }},
+        {"PrintNumber", [](Console& c) { PrintNumber(c, 12); }},
+        {"WriteChar", [](Console& c) { WriteChar(c, 'A'); }},
+        {"LineEnd", [](Console& c) { LineEnd(c); }},
+        {"ToggleKeyLabels", [](Console& c) { ToggleKeyLabels(c); }},
+        {"DrawLine",
+         [](Console& c) {
+             DrawLine(c, {0, 0}, {639, 479});
+         }},
+        {"DrawCircle",
+         [](Console& c) {
+             DrawCircle(c, Point{320, 240}, 100);
+         }},
+        {"DrawCircle at a computed centre", [](Console& c) { DrawCircle(c, 320.0f, 240.0f, 100.0f, 4); }},
+        {"PollKey", [](Console& c) { EXPECT_EQ(PollKey(c), std::nullopt); }},
+        {"InputNumber", [](Console& c) { EXPECT_EQ(InputNumber(c, " Heittokulma : "), 0); }},
+        {"the game", [](Console& c) { PlayGame(c); }},
+    };
+    for (const bool broken : {false, true}) {
+        for (const auto& [what, takeStep] : steps) {
+            const std::function<void(Console&)>& step = takeStep;
+            SCOPED_TRACE(testing::Message() << what << (broken ? " after the break" : " after an error"));
+            FakeDevice host;
+            Console console(host);
+            SetScreenMode(console, ScreenMode::Scene);
+            console.text.printerEcho = true;
+            host.PushKeys({Char('1'), {.scan = 0x1C, .character = 13}});
+            const Display display = console.display;
+            const TextState text = console.text;
+            const std::optional<Stop> stop = StopOf([&] {
+                if (broken)
+                    BreakStop(console);
+                else
+                    Raise(ErrorKind::Overflow);
+                step(console);
+                EXPECT_FALSE(CheckBreak(console));
+            });
+            ASSERT_TRUE(stop);
+            EXPECT_EQ(stop->IsBreak(), broken) << "the first stop is the one kept";
+            EXPECT_EQ(console.display.pixels, display.pixels);
+            EXPECT_EQ(console.display.palette, display.palette);
+            EXPECT_EQ(console.display.mode, display.mode);
+            EXPECT_EQ(console.display.currentColour, display.currentColour);
+            EXPECT_EQ(console.display.version, display.version);
+            EXPECT_EQ(console.text.cursorRow, text.cursorRow);
+            EXPECT_EQ(console.text.cursorColumn, text.cursorColumn);
+            EXPECT_EQ(console.text.keyLabelsOn, text.keyLabelsOn);
+            EXPECT_EQ(host.PrinterText(), "");
+            EXPECT_EQ(host.Beeps(), 0);
+            EXPECT_EQ(host.Polls(), 0);
+        }
+    }
+}
+
+// The stop the run reached first is the one reported, though the program goes on to more steps
+// that would stop it again; and the next run starts with no stop.
+TEST(Stops, TheFirstStopIsTheOneReported) {
+    FakeDevice host;
+    Console console(host);
+    RunWithStops(console, [](Console& c) {
+        SetScreenMode(c, ScreenMode::Scene);
+        FailAt(ErrorKind::DivisionByZero);
+        BreakStop(c);
+        Locate(c, 99, 99);
+        FailAt(ErrorKind::Overflow);
+    });
+    EXPECT_EQ(host.ConsoleText(),
+              "\nDivision by zero in line 1 of module PELVORIN at address " + failAddress + "\n");
+    EXPECT_FALSE(Stopping());
+
+    FakeDevice next;
+    Console nextConsole(next);
+    next.PushKey(Char('a'));
+    RunWithStops(nextConsole, [](Console& c) {
+        SetScreenMode(c, ScreenMode::Scene);
+        EXPECT_FALSE(Stopping());
+        EXPECT_EQ(PollKey(c), Key::Character('a'));
+    });
+    EXPECT_EQ(next.ConsoleText(), "") << "a run that comes back by itself has no stop to report";
+}
+
+// A test that left a stop behind would find the next one stopped before its first step.
+class EveryTestStartsWithNoStop : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { TakeStop(); }
+};
+[[maybe_unused]] const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EveryTestStartsWithNoStop);
+    return true;
+}();
 
 }  // namespace
 }  // namespace pelvorin

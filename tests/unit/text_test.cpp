@@ -10,6 +10,7 @@
 #include "screen/console.hpp"
 #include "support/cell_assertions.hpp"
 #include "support/fake_device.hpp"
+#include "support/stops.hpp"
 
 namespace pelvorin {
 namespace {
@@ -154,12 +155,8 @@ TEST_F(TextTest, LocateAcceptsTheWindowAndTheFreeBottomRowOnly) {
             Locate(caseConsole, c.row, c.column);
             ExpectCursor(caseConsole, c.row, c.column);
         } else {
-            try {
-                Locate(caseConsole, c.row, c.column);
-                ADD_FAILURE() << "accepted";
-            } catch (const RuntimeError& error) {
-                EXPECT_EQ(error.Kind(), ErrorKind::IllegalFunctionCall);
-            }
+            EXPECT_EQ(ErrorOf([&] { Locate(caseConsole, c.row, c.column); }), ErrorKind::IllegalFunctionCall)
+                << "accepted";
             ExpectCursor(caseConsole, 7, 9);
         }
     }
@@ -406,7 +403,7 @@ TEST(TextBreakTest, ServicesTakeAPendingBreakBeforeWriting) {
         screen.console.text.printerEcho = true;
         screen.console.keyboard.breakRequested = true;
         SCOPED_TRACE(testing::Message() << "service " << i);
-        EXPECT_THROW(services[i](screen.console), BreakSignal);
+        EXPECT_TRUE(BreaksAt([&] { services[i](screen.console); }));
         EXPECT_EQ(screen.host.PrinterText(), "");
         EXPECT_FALSE(screen.console.text.keyLabelsOn);
     }

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/stops.hpp"
+
 namespace pelvorin {
 namespace {
 
@@ -69,8 +71,9 @@ TEST(Wave, ZerosAndTheEdgeOfTheRange) {
     EXPECT_EQ(StoreCos<SoftExtended>(SoftExtended{-0.0}), 1.0f);
     // 2^31 is allowed, the next number above it is not.
     EXPECT_EQ(StoreSin<SoftExtended>(SoftExtended{2147483648.0}), static_cast<float>(std::sin(2147483648.0)));
-    EXPECT_THROW(StoreSin<SoftExtended>(SoftExtended{2147483648.0} + SoftExtended{0x1p-32}), RuntimeError);
-    EXPECT_THROW(StoreCos<SoftExtended>(SoftExtended::NaN()), RuntimeError);
+    EXPECT_EQ(ErrorOf([] { StoreSin<SoftExtended>(SoftExtended{2147483648.0} + SoftExtended{0x1p-32}); }),
+              ErrorKind::IllegalFunctionCall);
+    EXPECT_EQ(ErrorOf([] { StoreCos<SoftExtended>(SoftExtended::NaN()); }), ErrorKind::IllegalFunctionCall);
 }
 
 #ifdef PELVORIN_NATIVE_EXTENDED

@@ -113,7 +113,7 @@ private:
 // a thousand looks.
 std::optional<Key> WaitForKey(Console& console) {
     for (int polls = 0; polls < 1000; ++polls) {
-        CheckBreak(console);
+        if (!CheckBreak(console)) break;
         if (const std::optional<Key> key = PollKey(console)) return key;
     }
     return std::nullopt;

@@ -1605,6 +1605,39 @@ const cases = {
     assert.ok(above < 64 * 2 ** 20, `the renderer's peak rose ${(above / 2 ** 20).toFixed(1)} MiB refusing the bomb`);
   },
 
+  // Every wait of the game on the checked page, whose WebAssembly traps when a wait unwinds
+  // through a function Asyncify left alone: the intro, both prompts, the wait for Enter, the
+  // pause, the break's "Hit any key" and the next game, a demo to its end, and a kept game.
+  async 'wait-path'(browser) {
+    const folder = path.join(work, 'checked-page');
+    fs.mkdirSync(folder, { recursive: true });
+    for (const name of fs.readdirSync(buildWeb))
+      if (/\.(html|css|js|webmanifest|png|wasm)$/.test(name) && fs.statSync(path.join(buildWeb, name)).isFile())
+        fs.copyFileSync(path.join(buildWeb, name), path.join(folder, name));
+    for (const name of ['pelvorin.js', 'pelvorin.wasm'])
+      fs.copyFileSync(path.join(buildWeb, 'checked', name), path.join(folder, name));
+    assert.match(fs.readFileSync(path.join(folder, 'pelvorin.js'), 'utf8'), /checkStackCookie/, 'the page is not the checked one');
+    const host = await staticHost(folder);
+    // A wait that unwinds through a function Asyncify left alone traps; the page then stands still.
+    const traps = [];
+    const watch = (target) => target.page().then((page) => page && page.on('pageerror', (error) => traps.push(String(error))));
+    browser.on('targetcreated', watch);
+    try {
+      for (const name of ['play', 'again', 'pause-burst', 'demo', 'kept-game']) {
+        console.log('wait-path: ' + name);
+        try {
+          await cases[name](browser, host.url);
+        } catch (error) {
+          throw traps.length ? new Error(`${name}: the game trapped on the checked page: ${traps.join('; ')}`) : error;
+        }
+        for (const page of await browser.pages()) await page.close();
+      }
+    } finally {
+      browser.off('targetcreated', watch);
+      host.stop();
+    }
+  },
+
   // Without WebAssembly: one clear line, not a blank page.
   async 'no-wasm'(browser, url) {
     const page = await open(browser, url, () => { delete window.WebAssembly; });

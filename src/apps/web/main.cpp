@@ -64,9 +64,9 @@ int main() {
             return 0;
         }
         device = &player.emplace(host, *script);
-    } else if (const std::optional<std::string> text = pelvorin::KeptGameFromPage();
-               text && (kept = GameToContinue(*text))) {
-        const std::string recording = pelvorin::replay::KeptText(*text, *kept);
+    } else if (const std::optional<std::string> keptText = pelvorin::KeptGameFromPage();
+               keptText && (kept = GameToContinue(*keptText))) {
+        const std::string recording = pelvorin::replay::KeptText(*keptText, *kept);
         pelvorin::TellPageContinued(recording);
         const pelvorin::replay::RecordedSoFar written =
             pelvorin::replay::RecordedIn(kept->script, recording.size());

@@ -1,7 +1,7 @@
 #include "platform/demo/continued.hpp"
 
 #include <deque>
-#include <exception>
+#include <new>
 #include <vector>
 
 #include "runtime/errors.hpp"
@@ -116,13 +116,12 @@ KeptGame PrepareToContinue(const Script& recording, const std::function<void(Con
         RunWithStops(console, [&](Console& game) {
             try {
                 program(game);
-            } catch (const BreakSignal&) {
-                broken = true;
-                throw;
-            } catch (...) {
+            } catch (const std::bad_alloc&) {
                 failed = true;
                 throw;
             }
+            broken = StopReached() && StopReached()->IsBreak();
+            failed = StopReached() && !StopReached()->IsBreak();
         });
         const std::optional<long long> press = broken ? watch.BreakingPress() : std::nullopt;
         if (failed) {

@@ -1,4 +1,0 @@
-DEBUG title demo
-DEBUG title demo, paused
-DEBUG title demo
-DEBUG title 
