@@ -203,20 +203,6 @@ std::optional<KeyPress> RawPress(std::string_view code, KeyPress press) {
     return press;
 }
 
-// The number with at least `width` digits, zeros after any sign, hexadecimal in capitals: what
-// "%02d" and "%04X" write, without the C library's formatting for so little.
-std::string ZeroPadded(long long value, std::size_t width, unsigned base = 10) {
-    std::string text;
-    unsigned long long rest = value < 0 ? 0 - static_cast<unsigned long long>(value) : value;
-    const std::size_t digits = value < 0 && width > 0 ? width - 1 : width;
-    do {
-        text.insert(text.begin(), "0123456789ABCDEF"[rest % base]);
-        rest /= base;
-    } while (rest != 0 || text.size() < digits);
-    if (value < 0) text.insert(text.begin(), '-');
-    return text;
-}
-
 std::string RawName(const KeyPress& press) {
     std::string name;
     if (press.released) name += "Release+";
@@ -419,6 +405,18 @@ std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::strin
         presses.push_back(press);
     }
     return presses;
+}
+
+std::string ZeroPadded(long long value, std::size_t width, unsigned base) {
+    std::string text;
+    unsigned long long rest = value < 0 ? 0 - static_cast<unsigned long long>(value) : value;
+    const std::size_t digits = value < 0 && width > 0 ? width - 1 : width;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[rest % base]);
+        rest /= base;
+    } while (rest != 0 || text.size() < digits);
+    if (value < 0) text.insert(text.begin(), '-');
+    return text;
 }
 
 std::string FormatClock(const TimeOfDay& time) {

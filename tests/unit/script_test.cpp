@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -331,6 +332,21 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
     EXPECT_EQ(FormatCommand(commands[11]), "type \"4\t#5\"");
     EXPECT_EQ(FormatCommand(commands[13]), "clock 00:00:00.00");
     EXPECT_EQ(FormatCommand(commands[14]), "clock 23:59:59.99");
+}
+
+// The lines' numbers are written as printf's "%0*lld" and "%0*llX" would write them, signs and
+// all, without the C library's printf.
+TEST(ScriptWriter, NumbersArePaddedWithZerosAsPrintfPadsThem) {
+    for (const long long value : {0LL, 5LL, -5LL, 42LL, -42LL, 173LL, -173LL, 2026LL, 0xE0001LL, -0xE0001LL,
+                                  9'223'372'036'854'775'807LL, -9'223'372'036'854'775'807LL - 1})
+        for (const int width : {0, 1, 2, 4, 6}) {
+            char decimal[40], hexadecimal[40];
+            std::snprintf(decimal, sizeof decimal, "%0*lld", width, value);
+            EXPECT_EQ(ZeroPadded(value, width), decimal) << value << " in " << width;
+            if (value < 0) continue;  // "%X" takes no sign
+            std::snprintf(hexadecimal, sizeof hexadecimal, "%0*llX", width, value);
+            EXPECT_EQ(ZeroPadded(value, width, 16), hexadecimal) << value << " in " << width;
+        }
 }
 
 TEST(ScriptReader, ScriptsAreTextWithinTheirLimits) {
