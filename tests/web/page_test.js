@@ -1715,20 +1715,28 @@ async function pageCost(browser, page, ms) {
 
 // The browser's own cost of showing the intro's pictures: one 320x200 canvas where the game's
 // view stands, scaled by the browser to the same box, drawn as the page draws (a desynchronized
-// context with no alpha), a new frame (one byte changed) 35 times a second, nothing else.
-function barePage(box) {
+// context with no alpha), a new frame (one byte changed) 35 times a second, nothing else. With
+// `view` (the game's view canvas, its width and height), the frame is drawn as the page draws
+// it: put into a hidden 320x200 canvas and blown up into a view of that size (nearest), which
+// the browser scales to the box.
+function barePage(box, view) {
+  const shown = view ? `<canvas id="frame" width="320" height="200" hidden></canvas>` : '';
+  const size = view || { width: 320, height: 200 };
   return `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>bare</title></head>
-    <body style="margin:0;background:#000">
-    <canvas id="view" width="320" height="200"
+    <body style="margin:0;background:#000">${shown}
+    <canvas id="view" width="${size.width}" height="${size.height}"
       style="position:absolute;left:${box.x}px;top:${box.y}px;width:${box.width}px;height:${box.height}px"></canvas>
     <script>
-    const context = document.getElementById('view').getContext('2d', { alpha: false, desynchronized: true });
+    const view = document.getElementById('view').getContext('2d', { alpha: false, desynchronized: true });
+    const frame = ${view ? "document.getElementById('frame').getContext('2d', { alpha: false })" : 'view'};
+    view.imageSmoothingEnabled = false;
     const pixels = new ImageData(320, 200), start = performance.now();
     window.pelvorinPage = { framesShown: 0 };
     (function show() {
       const n = window.pelvorinPage.framesShown++;
       pixels.data[(n % 64000) * 4] = n & 255;
-      context.putImageData(pixels, 0, 0);
+      frame.putImageData(pixels, 0, 0);
+      if (frame !== view) view.drawImage(frame.canvas, 0, 0, ${size.width}, ${size.height});
       setTimeout(show, Math.max(0, start + (n + 1) * 1000 / 35 - performance.now()));
     })();
     </script>`;
@@ -1742,11 +1750,11 @@ const workerReady = (page) => page.evaluate(() => Promise.race([
 
 // The game's page (or the bare page) at 1280x960 in a context of its own, as a fresh visitor
 // sees it: to its first picture, its worker in charge, and a second more.
-async function openAt1280(browser, url, bare) {
+async function openAt1280(browser, url, bare, view) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1280, height: 960 });
-  if (bare) await page.setContent(barePage(bare));
+  if (bare) await page.setContent(barePage(bare, view));
   else {
     await page.goto(url);
     await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
@@ -1813,16 +1821,19 @@ async function figures(browser, url, server) {
   const seen = await viewCanvas(sized.page), box = await pictureBox(sized.page);
   out.introPicture = `${seen.width}x${seen.height}, shown at ${seen.cssWidth}x${seen.cssHeight}`;
   await sized.close();
-  out.intro = { bare: [], game: [] };
-  for (const kind of ['bare', 'game', 'bare', 'game']) {
-    const opened = await openAt1280(browser, url, kind === 'bare' ? box : null);
+  // After each pair, not judged, to tell where the difference lies: the bare page with the frame
+  // blown up as the page blows it up.
+  out.intro = { bare: [], game: [], 'bare, blown up': [] };
+  for (const kind of ['bare', 'game', 'bare, blown up', 'bare', 'game', 'bare, blown up']) {
+    const view = kind === 'bare, blown up' ? { width: seen.width, height: seen.height } : undefined;
+    const opened = await openAt1280(browser, url, kind === 'game' ? null : box, view);
     out.intro[kind].push(await pageCost(browser, opened.page, 10000));
     await opened.close();
     await sleep(1000);
   }
   const averaged = (kind, key) => round(mean(out.intro[kind].map((cost) => cost[key])));
   out.introAverage = {};
-  for (const kind of ['bare', 'game'])
+  for (const kind of Object.keys(out.intro))
     out.introAverage[kind] = Object.fromEntries(['all', 'allButTheBrowser', 'rendererMainThread', 'picturesPerSecond'].map((key) => [key, averaged(kind, key)]));
   out.introAbove = round(out.introAverage.game.all - out.introAverage.bare.all);
 
@@ -1876,7 +1887,8 @@ async function figures(browser, url, server) {
     `a fresh visit loads ${out.freshVisit.files.join(', ')}: ${kB(out.freshVisit.bytes)} kB, ` +
       `${kB(out.freshVisit.gzipped)} kB gzipped (to its first picture ${out.freshVisit.toTheFirstPicture.join(', ')}: ` +
       `${kB(out.freshVisit.toTheFirstPictureBytes)} kB; sent in all, files sent again counted, ${kB(out.freshVisit.bytesSent)} kB)`,
-    ...['bare', 'game'].map((kind) => `the intro, ${kind}: ` + out.intro[kind].map((cost) =>
+    `the intro's picture: ${out.introPicture}`,
+    ...Object.keys(out.intro).map((kind) => `the intro, ${kind}: ` + out.intro[kind].map((cost) =>
       `${cost.all} % in all (${cost.allButTheBrowser} % but the browser), main thread ${cost.rendererMainThread} %, ` +
       `${cost.picturesPerSecond} pictures/s`).join('; ')),
   ]);
