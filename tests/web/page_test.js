@@ -1668,12 +1668,19 @@ const mean = (values) => values.reduce((sum, x) => sum + x, 0) / values.length;
 // The value below which `share` of the sorted values lie (the nearest rank).
 const percentile = (sorted, share) => sorted[Math.max(0, Math.ceil(share * sorted.length) - 1)];
 
-// The machine as a figure was taken on it: its load, and the processors this run may use.
+// The machine as a figure was taken on it: its load, the processors this run may use, and the
+// processor time of the whole machine so far (/proc/stat: busy and in all, in clock ticks).
 function machine() {
   const allowed = /^Cpus_allowed_list:\s*(\S+)/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
+  const ticks = fs.readFileSync('/proc/stat', 'utf8').split('\n')[0].trim().split(/\s+/).slice(1, 9).map(Number);
+  const idle = ticks[3] + ticks[4];
   return { at: new Date().toISOString(), load: os.loadavg().map((x) => round(x, 2)), processors: os.cpus().length,
-    allowed: allowed ? allowed[1] : null };
+    allowed: allowed ? allowed[1] : null, ticks: { busy: ticks.reduce((a, b) => a + b, 0) - idle, all: ticks.reduce((a, b) => a + b, 0) } };
 }
+// How many of the machine's cores were busy on average between two looks, this run's own
+// work among them.
+const busyCores = (before, after) => round(before.processors * (after.ticks.busy - before.ticks.busy) /
+  (after.ticks.all - before.ticks.all), 2);
 
 // The renderer's main thread, where the page's JavaScript and WebAssembly run (Chromium names
 // it CrRendererMain; it is the process's first thread).
@@ -1936,8 +1943,10 @@ async function keys(browser, url, server, count = 1000, gap = 30) {
 function report(out, lines) {
   for (const line of lines) console.log(line);
   for (const goal of out.goals || []) console.log(`${goal.goal}: ${goal.measured}: ${goal.met ? 'met' : 'missed'}`);
-  console.log(`load average ${out.machine.before.load.join(' ')} before, ${out.machine.after.load.join(' ')} after, ` +
-    `on processors ${out.machine.before.allowed} of ${out.machine.before.processors}`);
+  out.machine.busyCores = busyCores(out.machine.before, out.machine.after);
+  console.log(`load average ${out.machine.before.load.join(' ')} before, ${out.machine.after.load.join(' ')} after; ` +
+    `${out.machine.busyCores} of the machine's ${out.machine.before.processors} cores busy on average, this run's among ` +
+    `them; the run on processors ${out.machine.before.allowed}`);
   const json = JSON.stringify(out, null, 2);
   console.log(json);
   fs.writeFileSync(path.join(work, caseName + '.json'), json + '\n');
