@@ -1673,9 +1673,9 @@ const percentile = (sorted, share) => sorted[Math.max(0, Math.ceil(share * sorte
 function machine() {
   const allowed = /^Cpus_allowed_list:\s*(\S+)/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
   const ticks = fs.readFileSync('/proc/stat', 'utf8').split('\n')[0].trim().split(/\s+/).slice(1, 9).map(Number);
-  const idle = ticks[3] + ticks[4];
+  const all = ticks.reduce((sum, x) => sum + x, 0), idle = ticks[3] + ticks[4];
   return { at: new Date().toISOString(), load: os.loadavg().map((x) => round(x, 2)), processors: os.cpus().length,
-    allowed: allowed ? allowed[1] : null, ticks: { busy: ticks.reduce((a, b) => a + b, 0) - idle, all: ticks.reduce((a, b) => a + b, 0) } };
+    allowed: allowed ? allowed[1] : null, ticks: { busy: all - idle, all } };
 }
 // How many of the machine's cores were busy on average between two looks, this run's own
 // work among them.
@@ -1841,7 +1841,8 @@ async function figures(browser, url, server) {
   const averaged = (kind, key) => round(mean(out.intro[kind].map((cost) => cost[key])));
   out.introAverage = {};
   for (const kind of Object.keys(out.intro))
-    out.introAverage[kind] = Object.fromEntries(['all', 'allButTheBrowser', 'rendererMainThread', 'picturesPerSecond'].map((key) => [key, averaged(kind, key)]));
+    out.introAverage[kind] = Object.fromEntries(['all', 'allButTheBrowser', 'rendererMainThread', 'picturesPerSecond']
+      .map((key) => [key, averaged(kind, key)]));
   out.introAbove = round(out.introAverage.game.all - out.introAverage.bare.all);
 
   // Waiting at the angle prompt for 10 s, after a beep: the renderer, the GPU process, the audio
