@@ -1778,19 +1778,18 @@ async function figures(browser, url, server) {
   const out = { machine: { before: machine() }, browser: await browser.version() };
   const kB = (bytes) => round(bytes / 1000, 1);
 
-  // Each file of the page, raw and gzipped (level 9), and the single file.
+  // Each file of the page, raw and gzipped (level 9): those it has of the usual ten, and any
+  // other a fresh visit loads (below); and the single file.
   const sizes = {};
-  for (const name of [...pageFiles, 'pelvorin-single.html']) {
-    const bytes = fs.readFileSync(path.join(buildWeb, name));
-    sizes[name] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
-  }
-  out.files = Object.fromEntries(pageFiles.map((name) => [name, sizes[name]]));
-  out.filesTotal = { bytes: 0, gzipped: 0 };
-  for (const name of pageFiles) {
-    out.filesTotal.bytes += sizes[name].bytes;
-    out.filesTotal.gzipped += sizes[name].gzipped;
-  }
-  out.singleFile = sizes['pelvorin-single.html'];
+  const size = (name) => {
+    if (!sizes[name]) {
+      const bytes = fs.readFileSync(path.join(buildWeb, name));
+      sizes[name] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
+    }
+    return sizes[name];
+  };
+  const files = pageFiles.filter((name) => fs.existsSync(path.join(buildWeb, name)));
+  out.singleFile = size('pelvorin-single.html');
 
   // Five fresh loads, each in a context of its own (no cache, no service worker): the time from
   // navigation to the first picture; and what the first one loaded, from the server's log (the
@@ -1810,7 +1809,8 @@ async function figures(browser, url, server) {
       const worker = await workerReady(page);
       await sleep(1000);
       const sent = server.requests.slice(from), loaded = [...new Set(sent)];
-      const sum = (names, key) => names.reduce((total, name) => total + (sizes[name] ? sizes[name][key] : 0), 0);
+      for (const name of loaded) if (!files.includes(name)) files.push(name);
+      const sum = (names, key) => names.reduce((total, name) => total + size(name)[key], 0);
       const times = {};
       for (const name of sent) times[name] = (times[name] || 0) + 1;
       out.freshVisit = { files: loaded, bytes: sum(loaded, 'bytes'), gzipped: sum(loaded, 'gzipped'),
@@ -1821,6 +1821,12 @@ async function figures(browser, url, server) {
     await context.close();
   }
   out.firstPictureMs = { median: round(median(firsts), 1), runs: firsts.map((ms) => round(ms, 1)) };
+  out.files = Object.fromEntries(files.map((name) => [name, size(name)]));
+  out.filesTotal = { bytes: 0, gzipped: 0 };
+  for (const name of files) {
+    out.filesTotal.bytes += sizes[name].bytes;
+    out.filesTotal.gzipped += sizes[name].gzipped;
+  }
 
   // The intro beside the bare page, in two interleaved pairs (bare, game, bare, game), 10 s
   // each, every page alone in the browser: the game's view box first, for the bare page's.
