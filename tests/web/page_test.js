@@ -1720,6 +1720,31 @@ async function pageCost(browser, page, ms) {
     picturesPerSecond: round((framesAfter - framesBefore) / seconds, 1) };
 }
 
+// The processor time of the page's script over `ms`, in a share of a core, from Chromium's own
+// trace: every timer, event, callback and microtask that runs script on a renderer's main
+// thread, the canvas calls it makes among them, each counted once where they nest (their thread
+// time). Tracing costs the page a little, so it is taken apart from the shares of `pageCost`.
+async function scriptShare(page, ms) {
+  await page.tracing.start({ categories: ['devtools.timeline', 'v8.execute'] });
+  await sleep(ms);
+  const events = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
+  const mains = new Set(events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => e.pid + ':' + e.tid));
+  const runsScript = new Set(['TimerFire', 'FunctionCall', 'EventDispatch', 'RunMicrotasks', 'EvaluateScript',
+    'FireAnimationFrame', 'FireIdleCallback', 'v8.callFunction', 'v8.run', 'V8.Execute']);
+  const spans = events.filter((e) => e.ph === 'X' && runsScript.has(e.name) && mains.has(e.pid + ':' + e.tid))
+    .sort((x, y) => x.ts - y.ts || y.dur - x.dur);
+  let thread = 0;
+  const ends = new Map();
+  for (const e of spans) {
+    const key = e.pid + ':' + e.tid;
+    if (e.ts < (ends.get(key) || 0)) continue;  // inside one counted already
+    ends.set(key, e.ts + e.dur);
+    thread += e.tdur !== undefined ? e.tdur : e.dur;
+  }
+  return round(100 * thread / 1000 / ms);
+}
+
 // The browser's own cost of showing the intro's pictures: one 320x200 canvas where the game's
 // view stands, scaled by the browser to the same box, drawn as the page draws (a desynchronized
 // context with no alpha), a new frame (one byte changed) 35 times a second, nothing else. With
@@ -1840,14 +1865,16 @@ async function figures(browser, url, server) {
   for (const kind of ['bare', 'game', 'bare, blown up', 'bare', 'game', 'bare, blown up']) {
     const view = kind === 'bare, blown up' ? { width: seen.width, height: seen.height } : undefined;
     const opened = await openAt1280(browser, url, kind === 'game' ? null : box, view);
-    out.intro[kind].push(await pageCost(browser, opened.page, 10000));
+    const cost = await pageCost(browser, opened.page, 10000);
+    cost.script = await scriptShare(opened.page, 5000);
+    out.intro[kind].push(cost);
     await opened.close();
     await sleep(1000);
   }
   const averaged = (kind, key) => round(mean(out.intro[kind].map((cost) => cost[key])));
   out.introAverage = {};
   for (const kind of Object.keys(out.intro))
-    out.introAverage[kind] = Object.fromEntries(['all', 'allButTheBrowser', 'rendererMainThread', 'picturesPerSecond']
+    out.introAverage[kind] = Object.fromEntries(['all', 'allButTheBrowser', 'rendererMainThread', 'script', 'picturesPerSecond']
       .map((key) => [key, averaged(kind, key)]));
   out.introAbove = round(out.introAverage.game.all - out.introAverage.bare.all);
 
@@ -1885,7 +1912,8 @@ async function figures(browser, url, server) {
     ['the intro at most 1 point of a core above the bare page (every process)',
       `${out.introAbove} points (${out.introAverage.game.all} % against ${out.introAverage.bare.all} %)`, out.introAbove <= 1],
     ['the renderer\'s main thread at most 3 % of a core in the intro',
-      `${out.introAverage.game.rendererMainThread} % (the bare page ${out.introAverage.bare.rendererMainThread} %)`,
+      `${out.introAverage.game.rendererMainThread} % (the bare page ${out.introAverage.bare.rendererMainThread} %; the ` +
+      `page's script there, traced, ${out.introAverage.game.script} %, the bare page's ${out.introAverage.bare.script} %)`,
       out.introAverage.game.rendererMainThread <= 3],
     ['the intro at 35 pictures a second', `${out.introAverage.game.picturesPerSecond} (the bare page ` +
       `${out.introAverage.bare.picturesPerSecond})`, out.introAverage.game.picturesPerSecond >= 34.5],
@@ -1904,7 +1932,7 @@ async function figures(browser, url, server) {
     `the intro's picture: ${out.introPicture}`,
     ...Object.keys(out.intro).map((kind) => `the intro, ${kind}: ` + out.intro[kind].map((cost) =>
       `${cost.all} % in all (${cost.allButTheBrowser} % but the browser), main thread ${cost.rendererMainThread} %, ` +
-      `${cost.picturesPerSecond} pictures/s`).join('; ')),
+      `its script ${cost.script} %, ${cost.picturesPerSecond} pictures/s`).join('; ')),
   ]);
 }
 
