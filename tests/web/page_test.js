@@ -3,12 +3,14 @@
 //
 //   node page_test.js CASE BUILD_WEB WORK      (BUILD_WEB: the web build's folder)
 //   node page_test.js figures BUILD_WEB WORK   (the page's figures in docs/figures.md, measured here)
+//   node page_test.js keys BUILD_WEB WORK      (the wait path: key to picture over 1,000 keys)
 //
 // Chromium is found on PATH or named by PELVORIN_CHROMIUM.
 'use strict';
 const assert = require('assert');
 const childProcess = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
@@ -114,16 +116,26 @@ function staticHost(folder) {
   }));
 }
 
-// The page served by python3 -m http.server on a free port of the loopback.
+// The page served by python3 -m http.server on a free port of the loopback. `requests`: the
+// name of each file it has sent (index.html for the folder), in order, from its log.
 function serve() {
   return new Promise((resolve, reject) => {
     const server = childProcess.spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
       { cwd: buildWeb, stdio: ['ignore', 'pipe', 'pipe'] });
-    let said = '';
+    const requests = [];
+    let said = '', logged = '';
+    server.stderr.on('data', (chunk) => {
+      const lines = (logged + chunk).split('\n');
+      logged = lines.pop();
+      for (const line of lines) {
+        const sent = /"GET ([^ ?#]*)[^"]*" 200 /.exec(line);
+        if (sent) requests.push(path.basename(sent[1]) || 'index.html');
+      }
+    });
     server.stdout.on('data', (chunk) => {
       said += chunk;
       const port = /port (\d+)/.exec(said);
-      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill(), requests });
     });
     server.on('exit', () => reject(new Error('the web server stopped: ' + said)));
   });
@@ -1647,121 +1659,337 @@ const cases = {
 };
 
 // --- the page's figures (docs/figures.md) ----------------------------------------------------
-// The share of a core, over `ms`, of the page's renderer, the GPU process and the audio service.
-async function pageShares(browser, page, ms) {
-  const renderer = await rendererOf(browser, page);
+const round = (x, places = 3) => Math.round(x * 10 ** places) / 10 ** places;
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b), half = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+};
+const mean = (values) => values.reduce((sum, x) => sum + x, 0) / values.length;
+// The value below which `share` of the sorted values lie (the nearest rank).
+const percentile = (sorted, share) => sorted[Math.max(0, Math.ceil(share * sorted.length) - 1)];
+
+// The machine as a figure was taken on it: its load, the processors this run may use, and the
+// processor time of the whole machine so far (/proc/stat: busy and in all, in clock ticks).
+function machine() {
+  const allowed = /^Cpus_allowed_list:\s*(\S+)/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
+  const ticks = fs.readFileSync('/proc/stat', 'utf8').split('\n')[0].trim().split(/\s+/).slice(1, 9).map(Number);
+  const all = ticks.reduce((sum, x) => sum + x, 0), idle = ticks[3] + ticks[4];
+  return { at: new Date().toISOString(), load: os.loadavg().map((x) => round(x, 2)), processors: os.cpus().length,
+    allowed: allowed ? allowed[1] : null, ticks: { busy: all - idle, all } };
+}
+// How many of the machine's cores were busy on average between two looks, this run's own
+// work among them.
+const busyCores = (before, after) => round(before.processors * (after.ticks.busy - before.ticks.busy) /
+  (after.ticks.all - before.ticks.all), 2);
+
+// The renderer's main thread, where the page's JavaScript and WebAssembly run (Chromium names
+// it CrRendererMain; it is the process's first thread).
+function mainThread(pid) {
+  for (const thread of fs.readdirSync(`/proc/${pid}/task`))
+    if (fs.readFileSync(`/proc/${pid}/task/${thread}/comm`, 'utf8').trim() === 'CrRendererMain') return Number(thread);
+  return pid;
+}
+const threadSeconds = (pid, tid) => Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) / 1e9;
+
+// What `page` costs over `ms`, with nothing asked of it meanwhile, in shares of a core: every
+// process of the browser, by kind and in all, and the renderer's main thread (schedstat), where
+// the page's JavaScript and WebAssembly run beside the browser's own work for it (the bare
+// page's shows how much); with the pictures it showed a second (window.pelvorinPage.framesShown).
+async function pageCost(browser, page, ms) {
+  const renderer = await rendererOf(browser, page), main = mainThread(renderer);
   await sleep(500);
-  const shares = await cpuShares(browser, ms);
-  const of = (test) => shares.filter(test).reduce((sum, p) => sum + p.percent, 0);
-  const round = (x) => Math.round(x * 1000) / 1000;
-  return { renderer: round(of((p) => p.pid === renderer)), gpu: round(of((p) => p.kind === 'gpu-process')),
-    audio: round(of((p) => /AudioService/.test(p.kind))), browser: round(of((p) => p.kind === 'browser')) };
+  const frames = () => page.evaluate(() => window.pelvorinPage.framesShown);
+  const framesBefore = await frames();
+  const before = processes(browser), mainBefore = threadSeconds(renderer, main), start = performance.now();
+  await sleep(ms);
+  const after = processes(browser), mainAfter = threadSeconds(renderer, main);
+  const seconds = (performance.now() - start) / 1000;
+  const framesAfter = await frames();
+  const kinds = {};
+  let all = 0;
+  for (const p of after.values()) {
+    if (!before.has(p.pid)) continue;
+    const percent = 100 * (p.seconds - before.get(p.pid).seconds) / seconds;
+    const kind = p.pid === renderer ? 'renderer' : p.kind === 'renderer' ? 'other renderers' : p.kind;
+    kinds[kind] = (kinds[kind] || 0) + percent;
+    all += percent;
+  }
+  for (const kind of Object.keys(kinds)) kinds[kind] = round(kinds[kind]);
+  return { all: round(all), allButTheBrowser: round(all - (kinds.browser || 0)), processes: kinds,
+    rendererMainThread: round(100 * (mainAfter - mainBefore) / seconds),
+    picturesPerSecond: round((framesAfter - framesBefore) / seconds, 1) };
 }
 
+// The processor time of the page's script over `ms`, in a share of a core, from Chromium's own
+// trace: every timer, event, callback and microtask that runs script on a renderer's main
+// thread, the canvas calls it makes among them, each counted once where they nest (their thread
+// time). Tracing costs the page a little, so it is taken apart from the shares of `pageCost`.
+async function scriptShare(page, ms) {
+  await page.tracing.start({ categories: ['devtools.timeline', 'v8.execute'] });
+  await sleep(ms);
+  const events = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
+  const mains = new Set(events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => e.pid + ':' + e.tid));
+  const runsScript = new Set(['TimerFire', 'FunctionCall', 'EventDispatch', 'RunMicrotasks', 'EvaluateScript',
+    'FireAnimationFrame', 'FireIdleCallback', 'v8.callFunction', 'v8.run', 'V8.Execute']);
+  const spans = events.filter((e) => e.ph === 'X' && runsScript.has(e.name) && mains.has(e.pid + ':' + e.tid))
+    .sort((x, y) => x.ts - y.ts || y.dur - x.dur);
+  let thread = 0;
+  const ends = new Map();
+  for (const e of spans) {
+    const key = e.pid + ':' + e.tid;
+    if (e.ts < (ends.get(key) || 0)) continue;  // inside one counted already
+    ends.set(key, e.ts + e.dur);
+    thread += e.tdur !== undefined ? e.tdur : e.dur;
+  }
+  return round(100 * thread / 1000 / ms);
+}
+
+// The browser's own cost of showing the intro's pictures: one 320x200 canvas where the game's
+// view stands, scaled by the browser to the same box, drawn as the page draws (a desynchronized
+// context with no alpha), a new frame (one byte changed) 35 times a second, nothing else. With
+// `view` (the game's view canvas, its width and height), the frame is drawn as the page draws
+// it: put into a hidden 320x200 canvas and blown up into a view of that size (nearest), which
+// the browser scales to the box.
+function barePage(box, view) {
+  const shown = view ? `<canvas id="frame" width="320" height="200" hidden></canvas>` : '';
+  const size = view || { width: 320, height: 200 };
+  return `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>bare</title></head>
+    <body style="margin:0;background:#000">${shown}
+    <canvas id="view" width="${size.width}" height="${size.height}"
+      style="position:absolute;left:${box.x}px;top:${box.y}px;width:${box.width}px;height:${box.height}px"></canvas>
+    <script>
+    const view = document.getElementById('view').getContext('2d', { alpha: false, desynchronized: true });
+    const frame = ${view ? "document.getElementById('frame').getContext('2d', { alpha: false })" : 'view'};
+    view.imageSmoothingEnabled = false;
+    const pixels = new ImageData(320, 200), start = performance.now();
+    window.pelvorinPage = { framesShown: 0 };
+    (function show() {
+      const n = window.pelvorinPage.framesShown++;
+      pixels.data[(n % 64000) * 4] = n & 255;
+      frame.putImageData(pixels, 0, 0);
+      if (frame !== view) view.drawImage(frame.canvas, 0, 0, ${size.width}, ${size.height});
+      setTimeout(show, Math.max(0, start + (n + 1) * 1000 / 35 - performance.now()));
+    })();
+    </script>`;
+}
+
+// Until the page's service worker is in charge of it, five seconds at most (a fresh visit's
+// worker fetches every file of the page to keep it).
+const workerReady = (page) => page.evaluate(() => Promise.race([
+  navigator.serviceWorker ? navigator.serviceWorker.ready.then(() => true) : Promise.resolve(false),
+  new Promise((resolve) => setTimeout(() => resolve(false), 5000))]));
+
+// The game's page (or the bare page) at 1280x960 in a context of its own, as a fresh visitor
+// sees it: to its first picture, its worker in charge, and a second more.
+async function openAt1280(browser, url, bare, view) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1280, height: 960 });
+  if (bare) await page.setContent(barePage(bare, view));
+  else {
+    await page.goto(url);
+    await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
+    await workerReady(page);
+  }
+  await sleep(1000);
+  return { page, close: () => context.close() };
+}
+
+const pageFiles = ['index.html', 'page.css', 'page.js', 'pelvorin.js', 'pelvorin.wasm', 'manifest.webmanifest', 'sw.js',
+  'pelvorin-32.png', 'pelvorin-192.png', 'pelvorin-512.png'];
+
 async function figures(browser, url, server) {
-  const out = {};
-  // Bytes loaded, and the time from navigation to the first picture, median of 5 fresh loads
-  // (each in a context of its own: no cache, no service worker).
+  const out = { machine: { before: machine() }, browser: await browser.version() };
+  const kB = (bytes) => round(bytes / 1000, 1);
+
+  // Each file of the page, raw and gzipped (level 9): those it has of the usual ten, and any
+  // other a fresh visit loads (below); and the single file.
+  const sizes = {};
+  const size = (name) => {
+    if (!sizes[name]) {
+      const bytes = fs.readFileSync(path.join(buildWeb, name));
+      sizes[name] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
+    }
+    return sizes[name];
+  };
+  const files = pageFiles.filter((name) => fs.existsSync(path.join(buildWeb, name)));
+  out.singleFile = size('pelvorin-single.html');
+
+  // Five fresh loads, each in a context of its own (no cache, no service worker): the time from
+  // navigation to the first picture; and what the first one loaded, from the server's log (the
+  // page's own requests and its worker's), to its worker in charge and a second more.
   const firsts = [];
   for (let run = 0; run < 5; ++run) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    const client = await page.createCDPSession();
-    await client.send('Network.enable');
-    let bytes = 0;
-    client.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
+    const own = [];
+    page.on('requestfinished', (request) => own.push(path.basename(new URL(request.url()).pathname) || 'index.html'));
+    const from = server.requests.length;
     await page.goto(url);
     await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
     firsts.push(await page.evaluate(() => window.pelvorinPage.firstPictureAt));
-    out.bytesLoaded = bytes;
+    const toTheFirstPicture = [...new Set(own)];
+    if (run === 0) {
+      const worker = await workerReady(page);
+      await sleep(1000);
+      const sent = server.requests.slice(from), loaded = [...new Set(sent)];
+      for (const name of loaded) if (!files.includes(name)) files.push(name);
+      const sum = (names, key) => names.reduce((total, name) => total + size(name)[key], 0);
+      const times = {};
+      for (const name of sent) times[name] = (times[name] || 0) + 1;
+      out.freshVisit = { files: loaded, bytes: sum(loaded, 'bytes'), gzipped: sum(loaded, 'gzipped'),
+        toTheFirstPicture, toTheFirstPictureBytes: sum(toTheFirstPicture, 'bytes'),
+        toTheFirstPictureGzipped: sum(toTheFirstPicture, 'gzipped'),
+        workerInCharge: worker, timesSent: times, bytesSent: sum(sent, 'bytes') };
+    }
     await context.close();
   }
-  firsts.sort((a, b) => a - b);
-  out.firstPictureMs = { median: Math.round(firsts[2]), runs: firsts.map((ms) => Math.round(ms)) };
+  out.firstPictureMs = { median: round(median(firsts), 1), runs: firsts.map((ms) => round(ms, 1)) };
+  out.files = Object.fromEntries(files.map((name) => [name, size(name)]));
+  out.filesTotal = { bytes: 0, gzipped: 0 };
+  for (const name of files) {
+    out.filesTotal.bytes += sizes[name].bytes;
+    out.filesTotal.gzipped += sizes[name].gzipped;
+  }
 
-  // The intro at 1280x960 for 10 s: pictures a second and the share of a core.
+  // The intro beside the bare page, in two interleaved pairs (bare, game, bare, game), 10 s
+  // each, every page alone in the browser: the game's view box first, for the bare page's.
+  const sized = await openAt1280(browser, url);
+  const seen = await viewCanvas(sized.page), box = await pictureBox(sized.page);
+  out.introPicture = `${seen.width}x${seen.height}, shown at ${seen.cssWidth}x${seen.cssHeight}`;
+  await sized.close();
+  // After each pair, not judged, to tell where the difference lies: the bare page with the frame
+  // blown up as the page blows it up.
+  out.intro = { bare: [], game: [], 'bare, blown up': [] };
+  for (const kind of ['bare', 'game', 'bare, blown up', 'bare', 'game', 'bare, blown up']) {
+    const view = kind === 'bare, blown up' ? { width: seen.width, height: seen.height } : undefined;
+    const opened = await openAt1280(browser, url, kind === 'game' ? null : box, view);
+    const cost = await pageCost(browser, opened.page, 10000);
+    cost.script = await scriptShare(opened.page, 5000);
+    out.intro[kind].push(cost);
+    await opened.close();
+    await sleep(1000);
+  }
+  const averaged = (kind, key) => round(mean(out.intro[kind].map((cost) => cost[key])));
+  out.introAverage = {};
+  for (const kind of Object.keys(out.intro))
+    out.introAverage[kind] = Object.fromEntries(['all', 'allButTheBrowser', 'rendererMainThread', 'script', 'picturesPerSecond']
+      .map((key) => [key, averaged(kind, key)]));
+  out.introAbove = round(out.introAverage.game.all - out.introAverage.bare.all);
+
+  // Waiting at the angle prompt for 10 s, after a beep: the renderer, the GPU process, the audio
+  // service and the browser, each.
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 960 });
   await page.goto(url);
   await until('a picture', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
   await sleep(500);
-  const frames = (await record(page)).framesShown, start = Date.now();
-  out.introCpuPercent = await pageShares(browser, page, 10000);
-  out.introPicturesPerSecond = Math.round(((await record(page)).framesShown - frames) / ((Date.now() - start) / 1000));
-  const seen = await viewCanvas(page);
-  out.introPicture = `${seen.width}x${seen.height}, shown at ${seen.cssWidth}x${seen.cssHeight}`;
-  // Waiting at the angle prompt for 10 s, after a beep.
   await page.keyboard.press('Space');
   await sleep(500);
   await page.keyboard.press('ArrowUp');
   await sleep(1000);
-  out.waitingCpuPercent = await pageShares(browser, page, 10000);
-  // Key press to the picture that shows it: the time from the key event to the frame drawn.
-  const delays = [];
-  for (let i = 0; i < 9; ++i) {
-    const shown = (await record(page)).framesShown;
-    await page.evaluate(() => window.addEventListener('keydown', (e) => { window.pelvorinKeyAt = e.timeStamp; }, { once: true }));
-    await page.keyboard.press(String(i % 10));
-    await until('the key shown', async () => (await record(page)).framesShown > shown, 3000);
-    delays.push(await page.evaluate(() => window.pelvorinPage.shownAt - window.pelvorinKeyAt));
-    await sleep(100);
-  }
-  delays.sort((a, b) => a - b);
-  out.keyToPictureMs = { median: delays[4], runs: delays.map((ms) => Math.round(ms * 10) / 10) };
+  const waiting = await pageCost(browser, page, 10000);
+  out.waitingPercent = { renderer: waiting.processes.renderer, gpu: waiting.processes['gpu-process'] || 0,
+    audio: Object.entries(waiting.processes).filter(([kind]) => /AudioService/.test(kind)).reduce((sum, [, x]) => sum + x, 0),
+    browser: waiting.processes.browser, all: waiting.all };
   // Offline: the server gone, the page reloaded from its service worker's cache, to the first picture.
   await until('the worker in charge', () => page.evaluate(() => !!navigator.serviceWorker.controller), 10000);
   server.stop();
   await sleep(200);
   await page.reload();
   await until('a picture offline', () => page.evaluate(() => window.pelvorinPage.firstPictureAt !== null));
-  out.offlineFirstPictureMs = Math.round(await page.evaluate(() => window.pelvorinPage.firstPictureAt));
-  // What showing 35 pictures a second costs the browser by itself, with the game's page closed: a
-  // page with nothing but the page's two canvases at the intro's sizes, the frame changed in one
-  // byte and blown up into the picture seen; and the frame alone, scaled by the browser.
+  out.offlineFirstPictureMs = round(await page.evaluate(() => window.pelvorinPage.firstPictureAt), 1);
   await page.close();
-  out.bareCanvasCpuPercent = {};
-  for (const [name, width, height] of [['blown up', seen.width, seen.height], ['the frame alone', 320, 200]]) {
-    const bare = await browser.newPage();
-    await bare.setViewport({ width: 1280, height: 960 });
-    await bare.setContent(`<!doctype html><body style="margin:0;background:#000">
-      <canvas id="frame" width="320" height="200" hidden></canvas>
-      <canvas id="view" width="${width}" height="${height}" style="width:${seen.cssWidth}px;height:${seen.cssHeight}px"></canvas>
-      <script>
-      const frame = document.getElementById('frame').getContext('2d', { alpha: false });
-      const view = document.getElementById('view').getContext('2d', { alpha: false, desynchronized: true });
-      view.imageSmoothingEnabled = false;
-      const pixels = new ImageData(320, 200);
-      let n = 0;
-      (function show() {
-        pixels.data[(n++ % 64000) * 4] = n & 255;
-        frame.putImageData(pixels, 0, 0);
-        view.drawImage(frame.canvas, 0, 0, ${width}, ${height});
-        setTimeout(show, 1000 / 35);
-      })();
-      </script>`);
-    await sleep(500);
-    out.bareCanvasCpuPercent[`${name}, ${width}x${height}`] = await pageShares(browser, bare, 10000);
-    await bare.close();
+  out.machine.after = machine();
+
+  // The goals, each met or missed.
+  const goals = [
+    ['a fresh visit loads at most 250 kB', `${kB(out.freshVisit.bytes)} kB`, out.freshVisit.bytes <= 250000],
+    ['a fresh visit loads at most 100 kB gzipped', `${kB(out.freshVisit.gzipped)} kB`, out.freshVisit.gzipped <= 100000],
+    ['the first picture in at most 100 ms (median of 5 fresh loads)', `${out.firstPictureMs.median} ms`,
+      out.firstPictureMs.median <= 100],
+    ['the intro at most 1 point of a core above the bare page (every process)',
+      `${out.introAbove} points (${out.introAverage.game.all} % against ${out.introAverage.bare.all} %)`, out.introAbove <= 1],
+    ['the renderer\'s main thread at most 3 % of a core in the intro',
+      `${out.introAverage.game.rendererMainThread} % (the bare page ${out.introAverage.bare.rendererMainThread} %; the ` +
+      `page's script there, traced, ${out.introAverage.game.script} %, the bare page's ${out.introAverage.bare.script} %)`,
+      out.introAverage.game.rendererMainThread <= 3],
+    ['the intro at 35 pictures a second', `${out.introAverage.game.picturesPerSecond} (the bare page ` +
+      `${out.introAverage.bare.picturesPerSecond})`, out.introAverage.game.picturesPerSecond >= 34.5],
+    ['waiting at the prompt: the renderer, the GPU process and the audio service at most 0.1 % each',
+      `${round(out.waitingPercent.renderer)} %, ${round(out.waitingPercent.gpu)} %, ${round(out.waitingPercent.audio)} %`,
+      Math.max(out.waitingPercent.renderer, out.waitingPercent.gpu, out.waitingPercent.audio) <= 0.1],
+  ];
+  out.goals = goals.map(([goal, measured, met]) => ({ goal, measured, met }));
+  report(out, [
+    ...Object.entries(out.files).map(([name, size]) => `${name}: ${size.bytes} bytes, ${size.gzipped} gzipped`),
+    `all the page's files: ${kB(out.filesTotal.bytes)} kB, ${kB(out.filesTotal.gzipped)} kB gzipped; ` +
+      `the single file ${kB(out.singleFile.bytes)} kB, ${kB(out.singleFile.gzipped)} kB gzipped`,
+    `a fresh visit loads ${out.freshVisit.files.join(', ')}: ${kB(out.freshVisit.bytes)} kB, ` +
+      `${kB(out.freshVisit.gzipped)} kB gzipped (to its first picture ${out.freshVisit.toTheFirstPicture.join(', ')}: ` +
+      `${kB(out.freshVisit.toTheFirstPictureBytes)} kB; sent in all, files sent again counted, ${kB(out.freshVisit.bytesSent)} kB)`,
+    `the intro's picture: ${out.introPicture}`,
+    ...Object.keys(out.intro).map((kind) => `the intro, ${kind}: ` + out.intro[kind].map((cost) =>
+      `${cost.all} % in all (${cost.allButTheBrowser} % but the browser), main thread ${cost.rendererMainThread} %, ` +
+      `its script ${cost.script} %, ${cost.picturesPerSecond} pictures/s`).join('; ')),
+  ]);
+}
+
+// The wait path: the time from a key event to the picture that shows it, over `count` keys at
+// the angle prompt, each typed once the page has shown the last one and waited `gap` ms: two
+// digits and two Backspaces over and over, so the line never fills.
+async function keys(browser, url, server, count = 1000, gap = 30) {
+  const out = { machine: { before: machine() }, browser: await browser.version(), keys: count, gapMs: gap };
+  const page = await open(browser, url);
+  await toTheTurn(page);
+  await page.evaluate(() => window.addEventListener('keydown', (event) => {
+    window.pelvorinKeyAt = event.timeStamp;
+  }, true));
+  await sleep(1000);
+  const delays = [], cycle = ['4', '5', 'Backspace', 'Backspace'];
+  const shown = () => page.evaluate(() => [window.pelvorinPage.framesShown, window.pelvorinPage.shownAt, window.pelvorinKeyAt]);
+  const [first] = await shown();
+  for (let i = 0; i < count; ++i) {
+    const [frames] = await shown();
+    await page.keyboard.press(cycle[i % cycle.length]);
+    const [, at, keyAt] = await until(`key ${i} shown`, async () => {
+      const now = await shown();
+      return now[0] > frames && now;
+    }, 3000);
+    delays.push(at - keyAt);
+    await sleep(gap);
   }
-  const sizes = {};
-  let total = 0, gzipped = 0;
-  for (const name of ['index.html', 'page.css', 'page.js', 'pelvorin.js', 'pelvorin.wasm', 'manifest.webmanifest', 'sw.js',
-    'pelvorin-32.png', 'pelvorin-192.png', 'pelvorin-512.png']) {
-    const bytes = fs.readFileSync(path.join(buildWeb, name));
-    sizes[name] = [bytes.length, zlib.gzipSync(bytes, { level: 9 }).length];
-    total += bytes.length;
-    gzipped += sizes[name][1];
-  }
-  out.files = sizes;
-  out.filesTotal = [total, gzipped];
-  const single = fs.readFileSync(path.join(buildWeb, 'pelvorin-single.html'));
-  out.singleFile = [single.length, zlib.gzipSync(single, { level: 9 }).length];
-  console.log(JSON.stringify(out, null, 2));
+  // One picture a key, or the times above are not each key's own; and the line as it began.
+  out.pictures = (await shown())[0] - first;
+  assert.strictEqual(out.pictures, count, 'pictures shown for the keys');
+  assert.deepStrictEqual(page.problems, []);
+  await expectSaid(page, ['fi:Heittokulma :']);
+  out.machine.after = machine();
+  const sorted = [...delays].sort((a, b) => a - b);
+  out.keyToPictureMs = { median: round(median(sorted)), p99: round(percentile(sorted, 0.99)),
+    fastest: round(sorted[0]), slowest: round(sorted[sorted.length - 1]) };
+  report(out, [`key to picture over ${count} keys: median ${out.keyToPictureMs.median} ms, ` +
+    `99th percentile ${out.keyToPictureMs.p99} ms (${out.keyToPictureMs.fastest} to ${out.keyToPictureMs.slowest} ms)`]);
+}
+
+// A run's figures: a line for each and its goals, the whole as JSON on standard output and in
+// WORK/CASE.json.
+function report(out, lines) {
+  for (const line of lines) console.log(line);
+  for (const goal of out.goals || []) console.log(`${goal.goal}: ${goal.measured}: ${goal.met ? 'met' : 'missed'}`);
+  out.machine.busyCores = busyCores(out.machine.before, out.machine.after);
+  console.log(`load average ${out.machine.before.load.join(' ')} before, ${out.machine.after.load.join(' ')} after; ` +
+    `${out.machine.busyCores} of the machine's ${out.machine.before.processors} cores busy on average, this run's among ` +
+    `them; the run on processors ${out.machine.before.allowed}`);
+  const json = JSON.stringify(out, null, 2);
+  console.log(json);
+  fs.writeFileSync(path.join(work, caseName + '.json'), json + '\n');
 }
 
 (async () => {
-  const run = caseName === 'figures' ? figures : cases[caseName];
-  if (!run) throw new Error('no case ' + caseName + '; cases: figures ' + Object.keys(cases).join(' '));
+  const run = { figures, keys }[caseName] || cases[caseName];
+  if (!run) throw new Error('no case ' + caseName + '; cases: figures keys ' + Object.keys(cases).join(' '));
   fs.mkdirSync(work, { recursive: true });
   const server = await serve();
   const browser = await launch();
