@@ -1,7 +1,6 @@
 #include "replay/recorder.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
 #include "replay/script.hpp"
@@ -13,11 +12,11 @@ std::string RecordingHeader(std::string version) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    // Written field by field: the page's C library would bring a whole strftime into its glue
-    // for this one line.
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    // Written field by field: the page's C library would bring a whole strftime into its glue,
+    // and its printf into the page, for this one line.
+    const std::string date = ZeroPadded(local.tm_year + 1900, 4) + "-" + ZeroPadded(local.tm_mon + 1, 2) +
+                             "-" + ZeroPadded(local.tm_mday, 2) + " " + ZeroPadded(local.tm_hour, 2) + ":" +
+                             ZeroPadded(local.tm_min, 2) + ":" + ZeroPadded(local.tm_sec, 2);
     if (!version.empty() && version.back() == '\n') version.pop_back();
     return version + ", recorded " + date + "; play it back with pelvorin-replay or pelvorin --play";
 }

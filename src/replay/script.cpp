@@ -5,7 +5,6 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "screen/codepage.hpp"
@@ -211,10 +210,7 @@ std::string RawName(const KeyPress& press) {
     if (press.alt) name += "Alt+";
     if (press.shift) name += "Shift+";
     if (press.keypad) name += "Keypad+";
-    constexpr char digits[] = "0123456789ABCDEF";
-    name += "Scan";
-    name += digits[press.scan >> 4];
-    name += digits[press.scan & 15];
+    name += "Scan" + ZeroPadded(press.scan, 2, 16);
     if (press.character) name += ":" + std::to_string(press.character);
     return name;
 }
@@ -411,11 +407,21 @@ std::optional<std::vector<KeyPress>> TypedKeys(std::string_view text, std::strin
     return presses;
 }
 
-std::string FormatClock(const TimeOfDay& time) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", time.hours, time.minutes, time.seconds,
-                  time.hundredths);
+std::string ZeroPadded(long long value, std::size_t width, unsigned base) {
+    std::string text;
+    unsigned long long rest = value < 0 ? 0 - static_cast<unsigned long long>(value) : value;
+    const std::size_t digits = value < 0 && width > 0 ? width - 1 : width;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[rest % base]);
+        rest /= base;
+    } while (rest != 0 || text.size() < digits);
+    if (value < 0) text.insert(text.begin(), '-');
     return text;
+}
+
+std::string FormatClock(const TimeOfDay& time) {
+    return ZeroPadded(time.hours, 2) + ":" + ZeroPadded(time.minutes, 2) + ":" + ZeroPadded(time.seconds, 2) +
+           "." + ZeroPadded(time.hundredths, 2);
 }
 
 namespace {
@@ -431,8 +437,7 @@ std::string LineOf(const Command& command) {
             return "clock " + FormatClock(command.time);
         case Command::Kind::Wait: {
             const int hundredths = command.waitHundredths;
-            const std::string cents = std::to_string(hundredths % 100);
-            return "wait " + std::to_string(hundredths / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+            return "wait " + std::to_string(hundredths / 100) + "." + ZeroPadded(hundredths % 100, 2);
         }
         case Command::Kind::Keys:
             break;
@@ -500,9 +505,7 @@ std::optional<std::string> SnapNameMistake(std::string_view name) {
         if (!changesReading) changesReading = character;
     }
     if (changesReading) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(changesReading));
-        return "snap: the file name " + Quoted(name) + " has " + code +
+        return "snap: the file name " + Quoted(name) + " has U+" + ZeroPadded(changesReading, 4, 16) +
                ", a character that changes how text reads";
     }
     if (name.front() == '/') return "snap: " + Quoted(name) + " is not inside the snapshot folder";

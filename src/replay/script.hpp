@@ -97,6 +97,9 @@ std::optional<std::string> FormatCommand(const Command& command);
 // whose name begins with a dot (other than . itself), or not ending in .png; nullopt for a good
 // name.
 std::optional<std::string> SnapNameMistake(std::string_view name);
+// The number with at least `width` digits, zeros after any sign, hexadecimal in capitals: what
+// "%02d" and "%04X" write, without the C library's formatting for so little.
+std::string ZeroPadded(long long value, std::size_t width, unsigned base = 10);
 // The time of day as a clock line writes it: HH:MM:SS.CC.
 std::string FormatClock(const TimeOfDay& time);
 

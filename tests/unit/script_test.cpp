@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -305,6 +306,9 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
         // on one line.
         {.kind = Command::Kind::Keys,
          .keys = *TypedKeys("~2" + std::string(300, '#') + "\t\t\tfBr" + std::string(300, '#') + "\teak")},
+        // The clock's first and last time of a day.
+        {.kind = Command::Kind::Clock, .time = {0, 0, 0, 0}},
+        {.kind = Command::Kind::Clock, .time = {23, 59, 59, 99}},
     };
     std::string text;
     for (const Command& command : commands) text += Written(command) + "\n";
@@ -326,6 +330,23 @@ TEST(ScriptWriter, EveryCommandIsReadBackAsItself) {
     EXPECT_EQ(FormatCommand(commands[7]), "clock 07:05:09.03");
     EXPECT_EQ(FormatCommand(commands[10]), "type 4\t5");
     EXPECT_EQ(FormatCommand(commands[11]), "type \"4\t#5\"");
+    EXPECT_EQ(FormatCommand(commands[13]), "clock 00:00:00.00");
+    EXPECT_EQ(FormatCommand(commands[14]), "clock 23:59:59.99");
+}
+
+// The lines' numbers are written as printf's "%0*lld" and "%0*llX" would write them, signs and
+// all, without the C library's printf.
+TEST(ScriptWriter, NumbersArePaddedWithZerosAsPrintfPadsThem) {
+    for (const long long value : {0LL, 5LL, -5LL, 42LL, -42LL, 173LL, -173LL, 2026LL, 0xE0001LL, -0xE0001LL,
+                                  9'223'372'036'854'775'807LL, -9'223'372'036'854'775'807LL - 1})
+        for (const int width : {0, 1, 2, 4, 6}) {
+            char decimal[40], hexadecimal[40];
+            std::snprintf(decimal, sizeof decimal, "%0*lld", width, value);
+            EXPECT_EQ(ZeroPadded(value, width), decimal) << value << " in " << width;
+            if (value < 0) continue;  // "%X" takes no sign
+            std::snprintf(hexadecimal, sizeof hexadecimal, "%0*llX", width, value);
+            EXPECT_EQ(ZeroPadded(value, width, 16), hexadecimal) << value << " in " << width;
+        }
 }
 
 TEST(ScriptReader, ScriptsAreTextWithinTheirLimits) {
@@ -494,6 +515,11 @@ TEST(ScriptReader, SnapshotNamesArePicturesInTheirFolderAndReadAsTheyAre) {
          "reads"},
         {"a\u2028b.png",
          "snap: the file name \"a\\xe2\\x80\\xa8b.png\" has U+2028, a character that changes how text reads"},
+        {"\u00adb.png",
+         "snap: the file name \"\\xc2\\xadb.png\" has U+00AD, a character that changes how text reads"},
+        {"a\U000E0001.png",
+         "snap: the file name \"a\\xf3\\xa0\\x80\\x81.png\" has U+E0001, a character that changes how text "
+         "reads"},
         {"\u200bcatch.png",
          "snap: the file name \"\\xe2\\x80\\x8bcatch.png\" has U+200B, a character that changes how text "
          "reads"},

@@ -1,6 +1,7 @@
 // The window's beat: when a changed frame is shown, and when vertical sync is given up.
 #include <gtest/gtest.h>
 
+#include "platform/steady_now.hpp"
 #include "platform/window/pacing.hpp"
 
 namespace pelvorin {
@@ -22,6 +23,17 @@ TEST(Pacer, TheIntroRunsAtThirtyFiveFramesASecondWhateverTheWaitsOvershoot) {
     }
     // The 351st frame is due 10 s after the first: no drift from the late wake-ups.
     EXPECT_NEAR(std::chrono::duration<double>(pacer.Due(now) - start).count(), 10.0, 0.001);
+}
+
+// The hosts' own reading of the clock is the standard steady clock's, to the nanosecond.
+TEST(SteadyNow, ReadsTheStandardSteadyClock) {
+    for (int reading = 0; reading < 100; ++reading) {
+        const auto before = std::chrono::steady_clock::now();
+        const auto now = SteadyNow();
+        const auto after = std::chrono::steady_clock::now();
+        EXPECT_LE(before, now);
+        EXPECT_LE(now, after);
+    }
 }
 
 TEST(Pacer, AtMostOneFrameABeat) {

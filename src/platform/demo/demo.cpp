@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/steady_now.hpp"
+
 namespace pelvorin::replay {
 
 DemoPlayer::DemoPlayer(Host& window, const Script& script, std::chrono::milliseconds interval, double speed)
@@ -18,7 +20,7 @@ std::chrono::milliseconds DemoPlayer::Quiet(const Frame& frame) const {
     using std::chrono::milliseconds;
     const std::chrono::duration<double> pause =
         std::chrono::duration<double>(pace_.PauseBeforeLook(frame)) / speed_;
-    const auto left = pause - (std::chrono::steady_clock::now() - lastKeys_);
+    const auto left = pause - (SteadyNow() - lastKeys_);
     return std::max(milliseconds{0}, std::chrono::ceil<milliseconds>(left));
 }
 
@@ -36,7 +38,7 @@ void DemoPlayer::Poll(const Frame& frame, KeyboardState& keyboard) {
     if (Quiet(frame) > std::chrono::milliseconds{0}) return;
     const std::int64_t handed = pace_.Handed();
     script_.Poll(frame, keyboard);
-    if (pace_.Handed() != handed) lastKeys_ = std::chrono::steady_clock::now();
+    if (pace_.Handed() != handed) lastKeys_ = SteadyNow();
 }
 
 void DemoPlayer::RestoreStartMode() {
