@@ -1,6 +1,5 @@
 #include "runtime/errors.hpp"
 
-#include <cstdio>
 #include <utility>
 
 namespace pelvorin {
@@ -32,8 +31,12 @@ CodeAddress CodeAddress::Of(const std::source_location& where) {
 }
 
 std::string CodeAddress::Text() const {
-    char text[10];
-    std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint16_t part : {segment, offset}) {
+        if (!text.empty()) text += ':';
+        for (int shift = 12; shift >= 0; shift -= 4) text += digits[(part >> shift) & 15];
+    }
     return text;
 }
 

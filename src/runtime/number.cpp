@@ -1,12 +1,10 @@
 #include "runtime/number.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -139,46 +137,107 @@ Reading ReadAmpersandNumber(Scanner& scanner) {
     return reading;
 }
 
-// The kept digits times 10^exponent, rounded once to single precision.
-// The float nearest to a decimal text; out of range when it lies either side of the float range.
-std::errc ReadFloat(const char* first, const char* last, float& value) {
-#if defined(__cpp_lib_to_chars)
-    return std::from_chars(first, last, value).ec;
-#else
-    // An older C++ library (emscripten's) has no from_chars for float; the C library's strtof
-    // rounds as exactly, and reports a range error for subnormal results too.
-    const std::string text(first, last);
-    errno = 0;
-    const float parsed = std::strtof(text.c_str(), nullptr);
-    if (errno == ERANGE && (parsed == 0 || std::isinf(parsed))) return std::errc::result_out_of_range;
-    value = parsed;
-    return std::errc{};
-#endif
+// A whole number of up to 320 bits, least significant word first: the kept digits times the
+// largest power of ten, or of two, that rounding them to single precision needs.
+using Wide320 = std::array<std::uint32_t, 10>;
+
+// x × factor + addend, which never needs more words than there are.
+void MultiplyAdd(Wide320& x, std::uint32_t factor, std::uint32_t addend = 0) {
+    std::uint64_t carry = addend;
+    for (std::uint32_t& word : x) {
+        carry += std::uint64_t{word} * factor;
+        word = static_cast<std::uint32_t>(carry);
+        carry >>= 32;
+    }
+}
+
+Wide320 ShiftedLeft(const Wide320& x, int bits) {
+    Wide320 shifted{};
+    const int words = bits / 32, rest = bits % 32;
+    for (int i = static_cast<int>(x.size()) - 1; i >= words; --i) {
+        std::uint64_t part = std::uint64_t{x[i - words]} << rest;
+        if (rest != 0 && i > words) part |= x[i - words - 1] >> (32 - rest);
+        shifted[i] = static_cast<std::uint32_t>(part);
+    }
+    return shifted;
+}
+
+int Compare(const Wide320& a, const Wide320& b) {
+    for (int i = static_cast<int>(a.size()) - 1; i >= 0; --i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+void Subtract(Wide320& a, const Wide320& b) {  // a >= b
+    std::uint32_t borrow = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::uint64_t difference = std::uint64_t{a[i]} - b[i] - borrow;
+        a[i] = static_cast<std::uint32_t>(difference);
+        borrow = static_cast<std::uint32_t>(difference >> 63);
+    }
+}
+
+int BitLength(const Wide320& x) {
+    for (int i = static_cast<int>(x.size()) - 1; i >= 0; --i)
+        if (x[i] != 0) return 32 * i + std::bit_width(x[i]);
+    return 0;
+}
+
+// The kept digits times 10^exponent (its leading power of ten in [-46, 38]), rounded once to
+// single precision: to the nearest, halves to even, below the smallest normal float in its
+// steps of 2^-149. Zero where it rounds to zero, an infinity where it rounds beyond the largest
+// float. Exact whole-number arithmetic, the same on every machine.
+float NearestFloat(const std::string& digits, int exponent, bool negative) {
+    Wide320 numerator{}, denominator{1};
+    for (const char digit : digits) MultiplyAdd(numerator, 10, static_cast<std::uint32_t>(digit - '0'));
+    for (int i = 0; i < exponent; ++i) MultiplyAdd(numerator, 10);
+    for (int i = 0; i < -exponent; ++i) MultiplyAdd(denominator, 10);
+    // The power of two of the leading bit: numerator / denominator is in [2^lead, 2^(lead + 1)).
+    int lead = BitLength(numerator) - BitLength(denominator);
+    if (lead >= 0 ? Compare(numerator, ShiftedLeft(denominator, lead)) < 0
+                  : Compare(ShiftedLeft(numerator, -lead), denominator) < 0)
+        --lead;
+    // Its 24 bits, in steps of 2^step; the quotient's bits one at a time, then the rest rounds.
+    int step = std::max(lead - 23, -149);
+    if (step < 0)
+        numerator = ShiftedLeft(numerator, -step);
+    else
+        denominator = ShiftedLeft(denominator, step);
+    std::uint32_t mantissa = 0;
+    for (int bit = 23; bit >= 0; --bit) {
+        const Wide320 part = ShiftedLeft(denominator, bit);
+        if (Compare(numerator, part) >= 0) {
+            Subtract(numerator, part);
+            mantissa |= std::uint32_t{1} << bit;
+        }
+    }
+    const int half = Compare(ShiftedLeft(numerator, 1), denominator);
+    if (half > 0 || (half == 0 && (mantissa & 1) != 0)) ++mantissa;
+    if (mantissa == std::uint32_t{1} << 24) {
+        mantissa >>= 1;
+        ++step;
+    }
+    std::uint32_t bits = mantissa;  // below 2^23: a subnormal's, or zero
+    if (mantissa >= std::uint32_t{1} << 23)
+        bits =
+            step > 104 ? 0x7F800000u : static_cast<std::uint32_t>(step + 150) << 23 | (mantissa & 0x7FFFFFu);
+    return std::bit_cast<float>(negative ? bits | 0x80000000u : bits);
 }
 
 Reading RoundDecimal(const std::string& digits, int exponent, bool negative) {
     Reading reading;
     if (digits.empty()) return reading;  // no significant digit: zero, whatever the exponent
     const int leadingPower = exponent + static_cast<int>(digits.size()) - 1;
-    // Short cuts for exponents from_chars need not see: 1E39 is already above the largest
+    // Short cuts for exponents NearestFloat need not see: 1E39 is already above the largest
     // float, and anything below 1E-46 is less than half the smallest one.
     if (leadingPower > 38) {
         reading.overflow = true;
         return reading;
     }
     if (leadingPower < -46) return reading;
-
-    char text[maxSignificantDigits + 16];
-    std::size_t length = 0;
-    if (negative) text[length++] = '-';
-    std::memcpy(text + length, digits.data(), digits.size());
-    length += digits.size();
-    text[length++] = 'e';
-    const auto written = std::to_chars(text + length, text + sizeof text, exponent);
-    float value = 0;
-    if (ReadFloat(text, written.ptr, value) == std::errc::result_out_of_range) {
-        // Either side of the float range; only a large magnitude is an error.
-        if (leadingPower >= 38) reading.overflow = true;
+    const float value = NearestFloat(digits, exponent, negative);
+    if (std::isinf(value)) {
+        reading.overflow = true;
         return reading;
     }
     reading.value = value == 0 ? 0.0f : value;  // an underflow to zero keeps no sign

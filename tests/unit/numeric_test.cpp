@@ -151,6 +151,12 @@ TEST(Stop, AnErrorCarriesItsMessageAndAnAddressOfTheFailingStep) {
         EXPECT_TRUE(std::regex_match(stop->address.Text(), std::regex("[0-9A-F]{4}:[0-9A-F]{4}")))
             << stop->address.Text();
     }
+    // Four capital hex digits, a colon, four more, whatever the numbers.
+    for (const auto& [address, text] :
+         {std::pair{CodeAddress{0x1234, 0x00AB}, "1234:00AB"}, std::pair{CodeAddress{0, 0}, "0000:0000"},
+          std::pair{CodeAddress{0xFFFF, 0x000A}, "FFFF:000A"},
+          std::pair{CodeAddress{0x0F0E, 0xC0DE}, "0F0E:C0DE"}})
+        EXPECT_EQ(address.Text(), text);
     // Two steps on different lines have different addresses.
     const auto here = CodeAddress::Of(std::source_location::current());
     const auto there = CodeAddress::Of(std::source_location::current());

@@ -6,6 +6,7 @@
 #include "game/game.hpp"
 #include "platform/demo/continued.hpp"
 #include "platform/demo/demo.hpp"
+#include "platform/steady_now.hpp"
 #include "platform/web/page_game.hpp"
 #include "platform/web/web_host.hpp"
 #include "replay/recorder.hpp"
@@ -51,7 +52,7 @@ int main() {
         return true;
     };
     const auto startRecording = [&](const pelvorin::replay::RecordedSoFar& written) -> pelvorin::Device& {
-        recorder.emplace(host, record, std::chrono::steady_clock::now, written);
+        recorder.emplace(host, record, pelvorin::SteadyNow, written);
         recorder->TellLimitsTo([](const std::string& what) { pelvorin::TellPageLimit(what); });
         return *recorder;
     };
