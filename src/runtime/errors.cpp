@@ -40,27 +40,13 @@ std::string CodeAddress::Text() const {
     return text;
 }
 
-namespace stop_detail {
-std::optional<Stop>& Reached() {
-    static thread_local std::optional<Stop> reached;
-    return reached;
-}
-}  // namespace stop_detail
-
-const std::optional<Stop>& StopReached() {
-    return stop_detail::Reached();
-}
-
 std::optional<Stop> TakeStop() {
-    stop_detail::stopping = false;
-    return std::exchange(stop_detail::Reached(), std::nullopt);
+    return std::exchange(stop_detail::reached, std::nullopt);
 }
 
 namespace {
 void Reach(const Stop& stop) {
-    if (stop_detail::stopping) return;
-    stop_detail::Reached() = stop;
-    stop_detail::stopping = true;
+    if (!stop_detail::reached) stop_detail::reached = stop;
 }
 }  // namespace
 

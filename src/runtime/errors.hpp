@@ -40,16 +40,17 @@ struct Stop {
 // loop of the game ends, and the run comes back out to RunWithStops, which shows it. The game
 // runs on one thread, so the stop it reached is kept per thread.
 namespace stop_detail {
-inline constinit thread_local bool stopping = false;
-std::optional<Stop>& Reached();
+inline constinit thread_local std::optional<Stop> reached;
 }  // namespace stop_detail
 
 // Whether the run has reached a stop: a test of one flag.
 inline bool Stopping() {
-    return stop_detail::stopping;
+    return stop_detail::reached.has_value();
 }
 // The stop the run has reached, if any.
-const std::optional<Stop>& StopReached();
+inline const std::optional<Stop>& StopReached() {
+    return stop_detail::reached;
+}
 // The run's stop, taken: the run goes on as if none had been reached.
 std::optional<Stop> TakeStop();
 
